@@ -1,0 +1,152 @@
+// driver.hpp - the display driver interface.
+//
+// The window manager owns all state and decides; a driver is told what was
+// decided and reports what happened. This base class is the null driver:
+// every member has an empty body, and each driver overrides what it does.
+//
+// Coordinates at this interface are PM screen coordinates: origin at the
+// lower left of the screen, y growing upwards; rectangles are RECTL with
+// xRight/yTop exclusive. Drivers convert to their own device space.
+//
+// Threads: the window manager calls the driver with its lock held, from any
+// thread. A driver reports through DriverSink from any thread (a test, its
+// own event thread); the sink takes the window manager's lock itself, so a
+// driver must never call the sink while the window manager is calling it.
+#pragma once
+
+#include "os2def.h"
+
+#include <cairo.h>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace os2 {
+
+// Raw input as the device saw it; the window manager turns it into PM
+// messages (clicks, double clicks, WM_CHAR flags) and passes the hooks.
+struct RawInput {
+    enum Kind { PointerMove, ButtonDown, ButtonUp, KeyDown, KeyUp };
+    Kind kind = PointerMove;
+    POINTL pt{0, 0};          // pointer position, screen coordinates
+    ULONG button = 0;         // 1, 2 or 3 for button events
+    ULONG time = 0;           // milliseconds, the driver's clock
+    // Keys: the PM virtual key (VK_*, 0 when the key has none), the
+    // hardware scan code, the character (0 when the key gives none) and
+    // the shift state as KC_SHIFT | KC_CTRL | KC_ALT bits.
+    ULONG vk = 0;
+    ULONG scan = 0;
+    ULONG ch = 0;
+    ULONG shift = 0;
+    bool repeat = false;
+    // Input that went to another program's window (global input recorded
+    // by the driver): the hooks see it, no queue of ours receives it.
+    // foreign = the driver id of that window, or 0; toDesktop = the input
+    // went to the desktop (root window) itself.
+    ULONG foreign = 0;
+    bool toDesktop = false;
+};
+
+// Another program's top-level window as the driver sees it.
+struct ForeignInfo {
+    ULONG id = 0;             // driver id, stable for the window's life
+    PID pid = 0;              // owning process, 0 when unknown
+    std::string className;    // class (X11: WM_CLASS class)
+    std::string title;        // window text
+    RECTL rc{0, 0, 0, 0};     // frame rectangle, screen coordinates
+    bool visible = false;
+    bool minimized = false;
+    bool maximized = false;
+    bool inSwitchList = true; // has a switch-list entry
+    bool jumpable = true;     // its switch-list entry is jumpable
+};
+
+// One change of a foreign window in a batch (WinSetMultWindowPos).
+struct ForeignOp {
+    ULONG id = 0;
+    ULONG fl = 0;             // SWP_* flags
+    RECTL rc{0, 0, 0, 0};     // new rectangle when SWP_MOVE / SWP_SIZE
+    ULONG behindId = 0;       // SWP_ZORDER: place behind this driver id,
+    bool toTop = false;       //   or at the top / bottom of the stack
+    bool toBottom = false;
+};
+
+// What a driver reports. Implemented by the window manager.
+class DriverSink {
+public:
+    virtual ~DriverSink() = default;
+    virtual void input(const RawInput &ev) = 0;
+    virtual void foreignCreated(const ForeignInfo &info) = 0;
+    virtual void foreignChanged(const ForeignInfo &info) = 0;   // moved, sized, renamed, (un)mapped, state
+    virtual void foreignDestroyed(ULONG id) = 0;
+    // Stacking order of all foreign windows, top first, after a change.
+    virtual void foreignStacking(const std::vector<ULONG> &idsTopFirst) = 0;
+    // A part of one of our top-level surfaces must be painted again.
+    virtual void expose(HWND hwndTop, const RECTL &rcScreen) = 0;
+    // The display is gone: the window manager posts WM_QUIT to every queue.
+    virtual void displayLost() = 0;
+};
+
+// Flags of a top-level surface.
+enum SurfaceFlags : ULONG {
+    SURF_VISIBLE = 0x0001,
+    SURF_POPUP = 0x0002,       // menus, popups: no window-manager decoration
+    SURF_SAVEBITS = 0x0004,
+};
+
+// Root background modes (WinSetDesktopBkgnd).
+enum BackgroundMode : ULONG { BG_NONE = 0, BG_NORMAL = 1, BG_SCALED = 2, BG_TILED = 3 };
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+    virtual const char *name() const { return "null"; }
+    virtual bool open(DriverSink *sink) { sink_ = sink; return true; }
+    virtual void close() {}
+
+    virtual SIZEL screenSize() { return SIZEL{1024, 768}; }
+
+    // Our own top-level windows (children of HWND_DESKTOP). The surface is
+    // the window's whole rectangle; its device origin is the upper left.
+    virtual bool createSurface(HWND hwnd, const RECTL &rc, ULONG flags) { return true; }
+    virtual void destroySurface(HWND hwnd) {}
+    virtual void showSurface(HWND hwnd, bool visible) {}
+    virtual void setSurfaceRect(HWND hwnd, const RECTL &rc) {}
+    // Place hwnd behind hwndBehind (NULLHANDLE: at the top of the stack).
+    virtual void restackSurface(HWND hwnd, HWND hwndBehind) {}
+    virtual cairo_surface_t *surface(HWND hwnd) { return nullptr; }
+    // Painting into the surface has finished for rc (screen coordinates).
+    virtual void flush(HWND hwnd, const RECTL &rc) {}
+
+    virtual POINTL pointerPos() { return POINTL{0, 0}; }
+    virtual void setPointerPos(POINTL pt) {}
+    // Pointer shape over our window: a system pointer id (SPTR_*), or an
+    // image with its hot spot when image is not null.
+    virtual void setPointerShape(HWND hwnd, ULONG sptr, cairo_surface_t *image, POINTL hotspot) {}
+    virtual void bell(ULONG frequency, ULONG duration) {}
+    virtual void setRootBackground(cairo_surface_t *image, BackgroundMode mode, ULONG tiles, bool keepAfterExit) {}
+
+    // Other programs' windows: one batch, one flush.
+    virtual void applyForeign(const std::vector<ForeignOp> &ops) {}
+    virtual void closeForeign(ULONG id) {}        // WM_SYSCOMMAND SC_CLOSE
+    virtual void activateForeign(ULONG id) {}     // WinSwitchToProgram, focus
+    virtual std::vector<ForeignInfo> enumForeign() { return {}; }  // top first
+
+    // Global hotkeys: keep the focused program from receiving them.
+    // Returns false when another program already holds the key.
+    virtual bool grabKey(ULONG vk, ULONG ch, ULONG shift) { return true; }
+    virtual void ungrabKey(ULONG vk, ULONG ch, ULONG shift) {}
+
+protected:
+    DriverSink *sink_ = nullptr;
+};
+
+// The driver in use, chosen at the first WinInitialize from OS2_DRIVER
+// (memory, x11) or the display: x11 when $DISPLAY is set, memory otherwise.
+Driver &driver();
+
+// Driver factories; each driver's source defines its own.
+Driver *createMemoryDriver();
+Driver *createX11Driver();   // nullptr where the X11 driver is not built
+
+} // namespace os2
