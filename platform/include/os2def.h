@@ -105,12 +105,13 @@ typedef PVOID MRESULT, *PMRESULT;
 
 typedef MRESULT (EXPENTRY FNWP)(HWND, ULONG, MPARAM, MPARAM);
 typedef FNWP *PFNWP;
-typedef int (APIENTRY *PFN)(void);
+/* A procedure address of unknown type: callers cast it to the real type. */
+typedef void (APIENTRY *PFN)(void);
 
 /* Word and byte assembly. */
 #define MAKEULONG(l, h)  ((ULONG)(((USHORT)(l)) | ((ULONG)((USHORT)(h))) << 16))
 #define MAKELONG(l, h)   ((LONG)MAKEULONG(l, h))
-#define MAKEUSHORT(l, h) (((USHORT)(l)) | ((USHORT)(h)) << 8)
+#define MAKEUSHORT(l, h) ((USHORT)(((UCHAR)(l)) | ((USHORT)(UCHAR)(h)) << 8))
 #define MAKESHORT(l, h)  ((SHORT)MAKEUSHORT(l, h))
 #define LOUCHAR(w)  ((UCHAR)(w))
 #define HIUCHAR(w)  ((UCHAR)(((USHORT)(w) >> 8) & 0xff))
@@ -126,10 +127,10 @@ typedef int (APIENTRY *PFN)(void);
 #define MPVOID              ((MPARAM)0L)
 #define MPFROMP(p)          ((MPARAM)((ULONG)(p)))
 #define MPFROMHWND(hwnd)    ((MPARAM)(HWND)(hwnd))
-#define MPFROMCHAR(ch)      ((MPARAM)(USHORT)(ch))
-#define MPFROMSHORT(s)      ((MPARAM)(USHORT)(s))
-#define MPFROM2SHORT(s1, s2) ((MPARAM)MAKELONG(s1, s2))
-#define MPFROMSH2CH(s, uch1, uch2) ((MPARAM)MAKELONG(s, MAKESHORT(uch1, uch2)))
+#define MPFROMCHAR(ch)      ((MPARAM)(ULONG)(UCHAR)(ch))
+#define MPFROMSHORT(s)      ((MPARAM)(ULONG)(USHORT)(s))
+#define MPFROM2SHORT(s1, s2) ((MPARAM)MAKEULONG(s1, s2))
+#define MPFROMSH2CH(s, uch1, uch2) ((MPARAM)MAKEULONG(s, MAKEUSHORT(uch1, uch2)))
 #define MPFROMLONG(l)       ((MPARAM)(ULONG)(l))
 
 #define PVOIDFROMMP(mp)     ((PVOID)(mp))
@@ -143,8 +144,8 @@ typedef int (APIENTRY *PFN)(void);
 #define LONGFROMMP(mp)      ((ULONG)(mp))
 
 #define MRFROMP(p)          ((MRESULT)(PVOID)(p))
-#define MRFROMSHORT(s)      ((MRESULT)(USHORT)(s))
-#define MRFROM2SHORT(s1, s2) ((MRESULT)MAKELONG(s1, s2))
+#define MRFROMSHORT(s)      ((MRESULT)(ULONG)(USHORT)(s))
+#define MRFROM2SHORT(s1, s2) ((MRESULT)MAKEULONG(s1, s2))
 #define MRFROMLONG(l)       ((MRESULT)(ULONG)(l))
 #define PVOIDFROMMR(mr)     ((PVOID)(mr))
 #define SHORT1FROMMR(mr)    ((USHORT)((ULONG)(mr)))
