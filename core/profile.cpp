@@ -7,59 +7,61 @@
  */
 #include "profile.h"
 #include "reporters.h"
+#include "zeqmain.h"
 
 #include <string.h>
 
 #define ZEQ_UNIT "Zeq - Profile " ZEQ_VERSION
 
-extern "C" HOOKPARAMETERS HookParameters;
-
 typedef struct _PROFILEKEY {
     PCSZ  pszApp;
     PCSZ  pszKey;
-    PVOID pField;
+    ULONG ulOffset;             /* of the field in HOOKPARAMETERS */
     ULONG cbField;
     ULONG ulDefault;            /* numbers */
     PCSZ  pszDefault;           /* texts */
 } PROFILEKEY;
 
-#define HP HookParameters
 static const PROFILEKEY aKeys[] = {
-    { PRF_APP_DESKTOP, "Desktop Status",        &HP.ulStatusFlag,           4, DS_DEFAULT, NULL },
-    { PRF_APP_DESKTOP, "Debug Flag",            &HP.ulDebug,                4, 0, NULL },
-    { PRF_APP_DESKTOP, "Scroll Percentage",     &HP.ulScrollPercentage,     4, 100, NULL },
-    { PRF_APP_DESKTOP, "Click Flag",            &HP.ulClickFlag,            4, WM_BUTTON1DBLCLK, NULL },
-    { PRF_APP_DESKTOP, "X Position",            &HP.swpOverview.x,          4, 0, NULL },
-    { PRF_APP_DESKTOP, "Y Position",            &HP.swpOverview.y,          4, 0, NULL },
-    { PRF_APP_DESKTOP, "X Size",                &HP.swpOverview.cx,         4, (ULONG)-1, NULL },
-    { PRF_APP_DESKTOP, "Y Size",                &HP.swpOverview.cy,         4, (ULONG)-1, NULL },
-    { PRF_APP_SPOOLER, "X Position",            &HP.swpSpooler.x,           4, 0, NULL },
-    { PRF_APP_SPOOLER, "Y Position",            &HP.swpSpooler.y,           4, 0, NULL },
-    { PRF_APP_SPOOLER, "X Size",                &HP.swpSpooler.cx,          4, (ULONG)-1, NULL },
-    { PRF_APP_SPOOLER, "Y Size",                &HP.swpSpooler.cy,          4, (ULONG)-1, NULL },
-    { PRF_APP_SPOOLER, "Splitbar Position",     &HP.ulSplitbarPosition,     4, 100, NULL },
-    { PRF_APP_DESKTOP, "X Desktop Count",       &HP.ulHorizontalDesktops,   4, 3, NULL },
-    { PRF_APP_DESKTOP, "Y Desktop Count",       &HP.ulVerticalDesktops,     4, 1, NULL },
-    { PRF_APP_DESKTOP, "Overview FCF",          &HP.ulOverviewFCF,          4, 0x4100d80dUL, NULL },
-    { PRF_APP_DESKTOP, "Background Bitmap Flag", &HP.ulBackgroundBitmapFlag, 4, 0x10003UL, NULL },
-    { PRF_APP_DESKTOP, "Desktop Name",          HP.ucDesktopName,      ZEQ_TITLELEN, 0, "Desktop" },
-    { PRF_APP_DESKTOP, "Window List Name",      HP.ucWindowListName,   ZEQ_TITLELEN, 0, "Window List" },
-    { PRF_APP_DESKTOP, "Background Bitmap",     HP.ucBackgroundBitmap, ZEQ_TITLELEN, 0, "\\OS2\\BITMAP\\OS2LOGO.BMP" },
-    { PRF_APP_DESKTOP, "Window Font",           HP.ucWindowFont,       ZEQ_TITLELEN, 0, "8.Helv" },
-    { PRF_APP_DESKTOP, "Popup-Menu Font",       HP.ucPopupMenuFont,    ZEQ_TITLELEN, 0, "8.Helv" },
-    { PRF_APP_DESKTOP, "Spooler Font",          HP.ucSpoolerFont,      ZEQ_TITLELEN, 0, "8.Helv" },
+    { PRF_APP_DESKTOP, "Desktop Status",        offsetof(HOOKPARAMETERS, ulStatusFlag),           4, DS_DEFAULT, NULL },
+    { PRF_APP_DESKTOP, "Debug Flag",            offsetof(HOOKPARAMETERS, ulDebug),                4, 0, NULL },
+    { PRF_APP_DESKTOP, "Scroll Percentage",     offsetof(HOOKPARAMETERS, ulScrollPercentage),     4, 100, NULL },
+    { PRF_APP_DESKTOP, "Click Flag",            offsetof(HOOKPARAMETERS, ulClickFlag),            4, WM_BUTTON1DBLCLK, NULL },
+    { PRF_APP_DESKTOP, "X Position",            offsetof(HOOKPARAMETERS, swpOverview.x),          4, 0, NULL },
+    { PRF_APP_DESKTOP, "Y Position",            offsetof(HOOKPARAMETERS, swpOverview.y),          4, 0, NULL },
+    { PRF_APP_DESKTOP, "X Size",                offsetof(HOOKPARAMETERS, swpOverview.cx),         4, (ULONG)-1, NULL },
+    { PRF_APP_DESKTOP, "Y Size",                offsetof(HOOKPARAMETERS, swpOverview.cy),         4, (ULONG)-1, NULL },
+    { PRF_APP_SPOOLER, "X Position",            offsetof(HOOKPARAMETERS, swpSpooler.x),           4, 0, NULL },
+    { PRF_APP_SPOOLER, "Y Position",            offsetof(HOOKPARAMETERS, swpSpooler.y),           4, 0, NULL },
+    { PRF_APP_SPOOLER, "X Size",                offsetof(HOOKPARAMETERS, swpSpooler.cx),          4, (ULONG)-1, NULL },
+    { PRF_APP_SPOOLER, "Y Size",                offsetof(HOOKPARAMETERS, swpSpooler.cy),          4, (ULONG)-1, NULL },
+    { PRF_APP_SPOOLER, "Splitbar Position",     offsetof(HOOKPARAMETERS, ulSplitbarPosition),     4, 100, NULL },
+    { PRF_APP_DESKTOP, "X Desktop Count",       offsetof(HOOKPARAMETERS, ulHorizontalDesktops),   4, 3, NULL },
+    { PRF_APP_DESKTOP, "Y Desktop Count",       offsetof(HOOKPARAMETERS, ulVerticalDesktops),     4, 1, NULL },
+    { PRF_APP_DESKTOP, "Overview FCF",          offsetof(HOOKPARAMETERS, ulOverviewFCF),          4, 0x4100d80dUL, NULL },
+    { PRF_APP_DESKTOP, "Background Bitmap Flag", offsetof(HOOKPARAMETERS, ulBackgroundBitmapFlag), 4, 0x10003UL, NULL },
+    { PRF_APP_DESKTOP, "Desktop Name",          offsetof(HOOKPARAMETERS, ucDesktopName),      ZEQ_TITLELEN, 0, "Desktop" },
+    { PRF_APP_DESKTOP, "Window List Name",      offsetof(HOOKPARAMETERS, ucWindowListName),   ZEQ_TITLELEN, 0, "Window List" },
+    { PRF_APP_DESKTOP, "Background Bitmap",     offsetof(HOOKPARAMETERS, ucBackgroundBitmap), ZEQ_TITLELEN, 0, "\\OS2\\BITMAP\\OS2LOGO.BMP" },
+    { PRF_APP_DESKTOP, "Window Font",           offsetof(HOOKPARAMETERS, ucWindowFont),       ZEQ_TITLELEN, 0, "8.Helv" },
+    { PRF_APP_DESKTOP, "Popup-Menu Font",       offsetof(HOOKPARAMETERS, ucPopupMenuFont),    ZEQ_TITLELEN, 0, "8.Helv" },
+    { PRF_APP_DESKTOP, "Spooler Font",          offsetof(HOOKPARAMETERS, ucSpoolerFont),      ZEQ_TITLELEN, 0, "8.Helv" },
 };
-#undef HP
 
 #define KEY_COUNT (sizeof(aKeys) / sizeof(aKeys[0]))
+
+static PVOID FieldOf(const PROFILEKEY *pKey)
+{
+    return (PBYTE)pHookParameters + pKey->ulOffset;
+}
 
 static void SetDefault(const PROFILEKEY *pKey)
 {
     if (pKey->pszDefault != NULL) {
-        memset(pKey->pField, 0, pKey->cbField);
-        strncpy((PCHAR)pKey->pField, pKey->pszDefault, pKey->cbField - 1);
+        memset(FieldOf(pKey), 0, pKey->cbField);
+        strncpy((PCHAR)FieldOf(pKey), pKey->pszDefault, pKey->cbField - 1);
     } else {
-        memcpy(pKey->pField, &pKey->ulDefault, 4);
+        memcpy(FieldOf(pKey), &pKey->ulDefault, 4);
     }
 }
 
@@ -84,11 +86,11 @@ static BOOL LoadKey(HINI hini, const PROFILEKEY *pKey)
         /* A number must be whole; anything shorter counts as unreadable. */
         if (cbValue != 4)
             return FALSE;
-        memcpy(pKey->pField, abValue, 4);
+        memcpy(FieldOf(pKey), abValue, 4);
     } else {
         /* A text longer than its field is cut inside the field. */
         abValue[pKey->cbField - 1] = 0;
-        memcpy(pKey->pField, abValue, pKey->cbField);
+        memcpy(FieldOf(pKey), abValue, pKey->cbField);
     }
     return TRUE;
 }
@@ -120,11 +122,11 @@ ULONG AccessProfile(PCSZ pszProfile, ULONG ulMode)
         for (ulIndex = 0; ulIndex < KEY_COUNT; ulIndex++) {
             const PROFILEKEY *pKey = &aKeys[ulIndex];
             BOOL fWritten;
-            if (pKey->pField == &HookParameters.ulStatusFlag) {
+            if (pKey->ulOffset == offsetof(HOOKPARAMETERS, ulStatusFlag)) {
                 ulStatus = HookParameters.ulStatusFlag & DS_PROFILEMASK;
                 fWritten = PrfWriteProfileData(hini, pKey->pszApp, pKey->pszKey, &ulStatus, 4);
             } else {
-                fWritten = PrfWriteProfileData(hini, pKey->pszApp, pKey->pszKey, pKey->pField,
+                fWritten = PrfWriteProfileData(hini, pKey->pszApp, pKey->pszKey, FieldOf(pKey),
                                                pKey->cbField);
             }
             if (!fWritten)
