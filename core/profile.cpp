@@ -59,7 +59,7 @@ static void SetDefault(const PROFILEKEY *pKey)
 {
     if (pKey->pszDefault != NULL) {
         memset(FieldOf(pKey), 0, pKey->cbField);
-        strncpy((PCHAR)FieldOf(pKey), pKey->pszDefault, pKey->cbField - 1);
+        CopyText((PCHAR)FieldOf(pKey), pKey->pszDefault, pKey->cbField);
     } else {
         memcpy(FieldOf(pKey), &pKey->ulDefault, 4);
     }

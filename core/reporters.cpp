@@ -117,8 +117,8 @@ USHORT PmErrorReport(HAB hab, HWND hwndOwner, ULONG idBox, ULONG flStyle, PCSZ p
     while (iGuard++ < 16 && (pErrInfo = WinGetErrorInfo(hab)) != NULL) {
         ReportBeep(200);
         if (pErrInfo->cDetailLevel > 0 && pErrInfo->offaoffszMsg != 0) {
-            PUSHORT pusOffsets = (PUSHORT)((PBYTE)pErrInfo + pErrInfo->offaoffszMsg);
-            AppendBounded(szBuffer, sizeof(szBuffer), (PCSZ)((PBYTE)pErrInfo + pusOffsets[0]));
+            PULONG pulOffsets = (PULONG)((PBYTE)pErrInfo + pErrInfo->offaoffszMsg);
+            AppendBounded(szBuffer, sizeof(szBuffer), (PCSZ)((PBYTE)pErrInfo + pulOffsets[0]));
         }
         WinFreeErrorInfo(pErrInfo);
     }

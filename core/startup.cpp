@@ -42,7 +42,7 @@ void DerivePaths(PCSZ pszModule, ULONG ulDrive, PZEQPATHS pPaths)
     WithExtension(szFull, ".cfg", pPaths->szConfigFile, sizeof(pPaths->szConfigFile));
     WithExtension(szFull, ".ini", pPaths->szIniFile, sizeof(pPaths->szIniFile));
     WithExtension(szFull, ".hlp", pPaths->szHelpFile, sizeof(pPaths->szHelpFile));
-    strncpy(pPaths->szProgramPath, szFull, sizeof(pPaths->szProgramPath) - 1);
+    CopyText(pPaths->szProgramPath, szFull, sizeof(pPaths->szProgramPath));
     pszSlash = strrchr(pPaths->szProgramPath, '\\');
     if (pszSlash != NULL)
         *pszSlash = '\0';

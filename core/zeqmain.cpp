@@ -264,8 +264,8 @@ int ZeqMain(void)
     HookParameters.hwndHelp = hwndHelp;
     HookParameters.ulOverviewFCF = ZEQ_OVERVIEW_FCF;
     HookParameters.ulOverviewFCFDefault = ZEQ_OVERVIEW_FCF_DEFAULT;
-    strncpy((PCHAR)HookParameters.ucProgramPath, paths.szProgramPath, ZEQ_PATHLEN - 1);
-    strncpy((PCHAR)HookParameters.ucIniPath, paths.szIniFile, ZEQ_PATHLEN - 1);
+    CopyText((PCHAR)HookParameters.ucProgramPath, paths.szProgramPath, ZEQ_PATHLEN);
+    CopyText((PCHAR)HookParameters.ucIniPath, paths.szIniFile, ZEQ_PATHLEN);
     HookParameters.pfnSetExtLIBPATH = NULL;
     HookParameters.pfnQueryExtLIBPATH = NULL;
 
@@ -294,8 +294,7 @@ int ZeqMain(void)
     pszArgs = CommandArguments(ppib);
     if (pszArgs != NULL) {
         CHAR szArgs[1024];
-        strncpy(szArgs, pszArgs, sizeof(szArgs) - 1);
-        szArgs[sizeof(szArgs) - 1] = '\0';
+        CopyText(szArgs, pszArgs, sizeof(szArgs));
         ParseCommandLine(szArgs, &HookParameters.ulStatusFlag, &HookParameters.ulClickFlag,
                          szConfigFile, sizeof(szConfigFile));
     }

@@ -19,6 +19,9 @@
 #if __has_include("pmwin.h")
 #include "pmwin.h"
 #endif
+#if __has_include("pmframe.h")
+#include "pmframe.h"
+#endif
 #if __has_include("pmgpi.h")
 #include "pmgpi.h"
 #endif

@@ -2,16 +2,18 @@
 // bounded texts, and a profile that cannot be opened.
 #include "profile.h"
 #include "reporters.h"
+#include "zeqmain.h"
 #include "os2test_dlg.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
+#include "../../../platform/prf/profilefile.hpp"
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-extern "C" HOOKPARAMETERS HookParameters;
 
 namespace {
 
@@ -118,20 +120,26 @@ TEST_F(Profile, StatusLosesHighBitsAndLongTextsStayInTheirField)
     EXPECT_STREQ((char *)HookParameters.ucWindowListName, "Window List");
 }
 
-TEST_F(Profile, SaveIntoAMissingDirectoryFails)
+TEST_F(Profile, FailedWriteGivesZero)
 {
-    std::string bad = dir + "/no/such/dir/ZEQ.INI";
     ProfileDefaults();
-    EXPECT_EQ(AccessProfile(bad.c_str(), PROFILE_SAVE), 0u);
+    os2::prf::injectSaveFailure(ENOSPC, 0);
+    EXPECT_EQ(AccessProfile(path.c_str(), PROFILE_SAVE), 0u);
+    os2::prf::injectSaveFailure(0, 0);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(Profile, UnopenableProfileIsReportedAndChangesNothing)
 {
     HookParameters.ulHorizontalDesktops = 5;
-    EXPECT_EQ(AccessProfile("", PROFILE_LOAD), 1u);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], (ULONG)IDMB_PROFILE);
-    EXPECT_EQ(HookParameters.ulHorizontalDesktops, 5UL);
+    for (std::string bad : {std::string(""), dir + "/no/such/dir/ZEQ.INI"}) {
+        boxes.clear();
+        EXPECT_EQ(AccessProfile(bad.c_str(), PROFILE_LOAD), 1u) << bad;
+        EXPECT_EQ(AccessProfile(bad.c_str(), PROFILE_SAVE), 1u) << bad;
+        ASSERT_EQ(boxes.size(), 2u) << bad;
+        EXPECT_EQ(boxes[0], (ULONG)IDMB_PROFILE);
+        EXPECT_EQ(HookParameters.ulHorizontalDesktops, 5UL);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The three reporters (texts, titles, ids, classification) and the debug
 // output client through a real queue.
 #include "reporters.h"
+#include "zeqmain.h"
 #include "profile.h"
 #include "os2test_dlg.h"
 
@@ -9,7 +10,6 @@
 #include <string>
 #include <vector>
 
-extern "C" HOOKPARAMETERS HookParameters;
 
 namespace {
 
@@ -92,8 +92,10 @@ TEST(ReporterTables, TextsOfClassActionAndLocus)
 
 TEST_F(Reporters, PmErrorWithoutErrorInformationEndsAfterTheLabel)
 {
-    while (PERRINFO p = WinGetErrorInfo(hab))
-        WinFreeErrorInfo(p);
+    for (int i = 0; i < 4; i++)
+        if (PERRINFO p = WinGetErrorInfo(hab))
+            WinFreeErrorInfo(p);
+    ASSERT_EQ(WinGetErrorInfo(hab), nullptr);   // taking the information resets it
     PmErrorReport(hab, HWND_DESKTOP, 3100, MB_MOVEABLE | MB_ERROR, "Help request failed - continuing...", "U", 3);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Zeq: PM Error Message Information");
@@ -204,9 +206,9 @@ TEST(DebugViewer, ShowsEachLineAndMarksTheBell)
     ASSERT_NE(fgets(line, sizeof line, viewer), nullptr);
     std::string second(line);
     pclose(viewer);
-    // "HH:MM:SS" then " " or "*" then the text.
+    // "HH:MM:SS", a mark column (" ", or "*" for the bell), a blank, the text.
     ASSERT_GT(first.size(), 9u);
-    EXPECT_EQ(first.substr(8), " first line\n");
+    EXPECT_EQ(first.substr(8), "  first line\n");
     EXPECT_EQ(second.substr(8), "* second line\n");
 }
 
