@@ -10,6 +10,7 @@
 
 #include <stddef.h>
 #include <stdio.h>
+#include <string.h>
 #include "os2.h"
 
 /* ---- Status bits of ulStatusFlag ---------------------------------------- */
@@ -334,6 +335,20 @@ typedef struct _STARTUPPARAMETERS {
 #define IDMB_SESSION4           3112
 #define IDMB_WORKPLACE          3113
 #define IDMB_HELPLIBRARY        3151
+
+/* ---- Helpers -------------------------------------------------------------- */
+/* Copies a text into a field of cbTo bytes, cut to fit, always terminated. */
+static inline void CopyText(PCHAR pszTo, PCSZ pszFrom, size_t cbTo)
+{
+    size_t cb;
+
+    if (cbTo == 0)
+        return;
+    cb = pszFrom ? strnlen(pszFrom, cbTo - 1) : 0;
+    if (cb)
+        memcpy(pszTo, pszFrom, cb);
+    pszTo[cb] = '\0';
+}
 
 /* ---- Layout checks ------------------------------------------------------- */
 #ifdef __cplusplus
