@@ -221,7 +221,14 @@ APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname, PHMODU
         copyOut(pszName, cbName, base);
         return ERROR_MOD_NOT_FOUND;
     }
-    void *dl = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // The system's own modules are resident for the life of the process,
+    // as on OS/2: entries taken from them stay valid after DosFreeModule.
+    int flags = RTLD_NOW | RTLD_LOCAL;
+    std::string fileName = file.substr(file.rfind('/') + 1);
+    for (const char *sys : {"doscall1.so", "pmspl.so", "pmvdmp.so"})
+        if (strcasecmp(fileName.c_str(), sys) == 0)
+            flags |= RTLD_NODELETE;
+    void *dl = dlopen(file.c_str(), flags);
     if (!dl) {
         copyOut(pszName, cbName, base);
         return ERROR_BAD_EXE_FORMAT;

@@ -1,0 +1,141 @@
+// The built program started as a real process on the memory driver, in a
+// fresh program directory: one instance only, the profile created on close
+// and read back by the next start, and a quit from outside refused while
+// the program is the shell process.
+#include "os2.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/zeqrunXXXXXX";
+        dir = mkdtemp(tmpl);
+        for (const char *f : {"zeq", "libos2.so", "zeqhook.so", "doscall1.so"}) {
+            std::string cmd = std::string("cp ") + ZEQ_BIN_DIR + "/" + f + " " + dir + "/";
+            ASSERT_EQ(std::system(cmd.c_str()), 0) << f;
+        }
+    }
+    void TearDown() override
+    {
+        std::string cmd = "rm -rf " + dir;
+        std::system(cmd.c_str());
+    }
+
+    pid_t Start(const std::string &log, const char *runWorkplace = nullptr)
+    {
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("OS2_DRIVER", "memory", 1);
+            setenv("OS2_MSGBOX_LOG", log.c_str(), 1);
+            setenv("OS2_MSGBOX_ANSWER", "default", 1);
+            if (runWorkplace)
+                setenv("RUNWORKPLACE", runWorkplace, 1);
+            else
+                unsetenv("RUNWORKPLACE");
+            std::string exe = dir + "/zeq";
+            execl(exe.c_str(), exe.c_str(), (char *)nullptr);
+            _exit(127);
+        }
+        return pid;
+    }
+
+    // The running copy holds the instance semaphore from its message queue on.
+    bool WaitUntilRunning(pid_t pid)
+    {
+        for (int i = 0; i < 500; i++) {
+            HEV hev = 0;
+            APIRET rc = DosCreateEventSem("\\SEM32\\ZEQ_SEM.SEM", &hev, 0, FALSE);
+            if (rc == NO_ERROR) {
+                DosCloseEventSem(hev);
+            } else if (rc == ERROR_DUPLICATE_NAME) {
+                usleep(300 * 1000);      // the rest of the start-up
+                return true;
+            }
+            int status;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return false;
+            usleep(10 * 1000);
+        }
+        return false;
+    }
+
+    int WaitExit(pid_t pid, int seconds)
+    {
+        for (int i = 0; i < seconds * 100; i++) {
+            int status;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            usleep(10 * 1000);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+
+    std::string dir;
+};
+
+TEST_F(ProgramRun, ProfileIsCreatedOnCloseAndReadBackWhileASecondCopyIsRefused)
+{
+    std::string log1 = dir + "/first.log";
+    pid_t first = Start(log1);
+    ASSERT_TRUE(WaitUntilRunning(first));
+    kill(first, SIGTERM);                   // a quit from outside: a confirmed close
+    ASSERT_EQ(WaitExit(first, 20), 0);
+    std::string boxes = ReadFile(log1);
+    EXPECT_NE(boxes.find("3103\tZeq: User Information\tCan't load configuration data from ZEQ.INI."), std::string::npos) << boxes;
+    EXPECT_NE(boxes.find("256\tZeq - Vantrel\tAre you sure you want to close Zeq?"), std::string::npos) << boxes;
+    struct stat st;
+    ASSERT_EQ(stat((dir + "/zeq.ini").c_str(), &st), 0);
+    EXPECT_GT(st.st_size, 20);
+
+    std::string log2 = dir + "/second.log";
+    pid_t second = Start(log2);
+    ASSERT_TRUE(WaitUntilRunning(second));
+    std::string log3 = dir + "/third.log";
+    pid_t third = Start(log3);
+    EXPECT_EQ(WaitExit(third, 20), 0);
+    EXPECT_NE(ReadFile(log3).find("3101\tZeq: User Information\tOne instance of Zeq is already loaded - exiting..."), std::string::npos);
+    kill(second, SIGTERM);
+    ASSERT_EQ(WaitExit(second, 20), 0);
+    EXPECT_EQ(ReadFile(log2).find("3103\t"), std::string::npos) << "the profile was read back";
+}
+
+TEST_F(ProgramRun, QuitFromOutsideIsRefusedAsTheShellProcess)
+{
+    std::string log = dir + "/shell.log";
+    pid_t pid = Start(log, "C:\\TOOLS\\ZEQ.EXE");
+    ASSERT_TRUE(WaitUntilRunning(pid));
+    kill(pid, SIGTERM);
+    usleep(800 * 1000);
+    int status;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the shell process keeps running";
+    EXPECT_NE(ReadFile(log).find("3113\tZeq: User Information\tZeq is running as the WPS (WorkPlace Shell) process."),
+              std::string::npos) << ReadFile(log);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+} // namespace
