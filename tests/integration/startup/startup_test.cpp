@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -136,6 +137,33 @@ TEST_F(ProgramRun, QuitFromOutsideIsRefusedAsTheShellProcess)
               std::string::npos) << ReadFile(log);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+}
+
+TEST_F(ProgramRun, MissingOrOutdatedHookLibraryEndsTheStart)
+{
+    struct Case { const char *library; const char *text; };
+    const Case cases[] = {
+        {nullptr, "3102\tZeq: OS/2 Error Message Information\tZeq can't find ZEQHOOK.DLL, please check that the DLL resides in the directory Zeq was started from - exiting"},
+        // a library of the right name without the exports
+        {ZEQ_TEST_BIN_DIR "/helpers/zeqtestmod.so", "3102\tZeq: OS/2 Error Message Information\tZeq can't load from ZEQHOOK.DLL, maybe you are using an outdated version - exiting"},
+    };
+    for (const Case &c : cases) {
+        std::string cmd = "rm -f " + dir + "/zeqhook.so";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        if (c.library) {
+            cmd = std::string("cp ") + c.library + " " + dir + "/zeqhook.so";
+            ASSERT_EQ(std::system(cmd.c_str()), 0);
+        }
+        std::string log = dir + "/hook.log";
+        std::remove(log.c_str());
+        pid_t pid = Start(log);
+        EXPECT_EQ(WaitExit(pid, 20), 0);
+        std::string boxes = ReadFile(log);
+        EXPECT_NE(boxes.find(c.text), std::string::npos) << boxes;
+        EXPECT_EQ(boxes.find("3103\t"), std::string::npos) << "no profile is touched";
+        struct stat st;
+        EXPECT_NE(stat((dir + "/zeq.ini").c_str(), &st), 0);
+    }
 }
 
 } // namespace
