@@ -30,7 +30,8 @@ struct RawInput {
     Kind kind = PointerMove;
     POINTL pt{0, 0};          // pointer position, screen coordinates
     ULONG button = 0;         // 1, 2 or 3 for button events
-    ULONG time = 0;           // milliseconds, the driver's clock
+    ULONG time = 0;           // milliseconds; 0: the window manager stamps it
+                              // with its own clock (the fake clock in tests)
     // Keys: the PM virtual key (VK_*, 0 when the key has none), the
     // hardware scan code, the character (0 when the key gives none) and
     // the shift state as KC_SHIFT | KC_CTRL | KC_ALT bits.

@@ -1,0 +1,26 @@
+/* os2test_wm.h - test controls of the window manager.
+ *
+ * A fake clock replaces the millisecond clock that stamps messages and
+ * drives timers; advancing it posts the WM_TIMER messages that have become
+ * due (the receiving thread still has to read its queue). The sink is the
+ * window manager's end of the driver interface, so tests can inject raw
+ * input and foreign-window events without a driver of their own.
+ */
+#ifndef OS2TEST_WM_H
+#define OS2TEST_WM_H
+
+#include "os2def.h"
+
+#ifdef __cplusplus
+namespace os2 { class DriverSink; }
+
+namespace os2test {
+void useFakeClock(ULONG msStart = 1000);
+void useRealClock();
+void advanceClock(ULONG ms);
+ULONG clockNow();
+os2::DriverSink *wmSink();
+} // namespace os2test
+#endif
+
+#endif /* OS2TEST_WM_H */

@@ -1,0 +1,250 @@
+// defproc.cpp - the default window procedure, and the procedures of the
+// desktop, object and foreign-window classes.
+#include "wmstate.hpp"
+
+#include <cstring>
+
+// Pointers belong to the pointer code; without it the default procedure
+// simply leaves the pointer alone.
+extern "C" BOOL APIENTRY WinSetPointer(HWND hwndDesktop, HPOINTER hptr) __attribute__((weak));
+extern "C" HPOINTER APIENTRY WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fCopy) __attribute__((weak));
+
+namespace os2::wm {
+namespace {
+
+const LONG kSptrArrow = 1;
+
+MRESULT focusChange(HWND hwnd, MPARAM mp1, MPARAM mp2)
+{
+    HWND other = HWNDFROMMP(mp1);
+    BOOL fSet = SHORT1FROMMP(mp2);
+    ULONG fl = SHORT2FROMMP(mp2);
+    HWND parent, top;
+    {
+        Lock l = lock();
+        Window *w = win(hwnd);
+        if (!w)
+            return nullptr;
+        parent = w->parent;
+        top = topLevelOf(hwnd);
+    }
+    if (parent != HWND_DESKTOP && parent != HWND_OBJECT && parent)
+        return sendMsg(parent, WM_FOCUSCHANGE, mp1, mp2);
+    if (top != hwnd)
+        return nullptr;
+    // A top-level window that is no frame activates itself.
+    bool otherInside;
+    {
+        Lock l = lock();
+        otherInside = other && isDescendant(other, hwnd);
+    }
+    if (otherInside)
+        return nullptr;
+    if (fSet && !(fl & FC_NOSETACTIVE))
+        sendMsg(hwnd, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(hwnd));
+    else if (!fSet && !(fl & FC_NOLOSEACTIVE))
+        sendMsg(hwnd, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(hwnd));
+    return nullptr;
+}
+
+} // namespace
+
+MRESULT EXPENTRY desktopProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_CLOSE:
+        return nullptr;   // the desktop is not closed
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+MRESULT EXPENTRY foreignProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    ULONG id;
+    {
+        Lock l = lock();
+        Window *w = win(hwnd);
+        if (!w || !w->foreign)
+            return nullptr;
+        id = w->finfo.id;
+    }
+    switch (msg) {
+    case WM_CLOSE: {
+        Lock l = lock();
+        driver().closeForeign(id);
+        return nullptr;
+    }
+    case WM_SYSCOMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+        case SC_CLOSE: {
+            Lock l = lock();
+            driver().closeForeign(id);
+            return nullptr;
+        }
+        case SC_MINIMIZE:
+            WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_MINIMIZE);
+            return nullptr;
+        case SC_MAXIMIZE:
+            WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_MAXIMIZE);
+            return nullptr;
+        case SC_RESTORE:
+            WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_RESTORE);
+            return nullptr;
+        case SC_HIDE:
+            WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_HIDE);
+            return nullptr;
+        }
+        return nullptr;
+    case WM_ACTIVATE:
+        if (SHORT1FROMMP(mp1)) {
+            Lock l = lock();
+            driver().activateForeign(id);
+        }
+        return nullptr;
+    case WM_QUERYWINDOWPARAMS:
+    case WM_SETWINDOWPARAMS:
+    case WM_FOCUSCHANGE:
+    case WM_WINDOWPOSCHANGED:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace os2::wm
+
+using namespace os2::wm;
+
+extern "C" MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_CLOSE:
+        WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+        return nullptr;
+
+    case WM_PAINT: {
+        Lock l = lock();
+        if (Window *w = win(hwnd))
+            validateLocked(w);
+        return nullptr;
+    }
+
+    case WM_SETWINDOWPARAMS: {
+        PWNDPARAMS p = (PWNDPARAMS)mp1;
+        if (!p || !(p->fsStatus & WPM_TEXT))
+            return (MRESULT)FALSE;
+        Lock l = lock();
+        Window *w = win(hwnd);
+        if (!w)
+            return (MRESULT)FALSE;
+        w->text = p->pszText ? std::string(p->pszText, strnlen(p->pszText, p->cchText)) : std::string();
+        return (MRESULT)TRUE;
+    }
+
+    case WM_QUERYWINDOWPARAMS: {
+        PWNDPARAMS p = (PWNDPARAMS)mp1;
+        if (!p)
+            return (MRESULT)FALSE;
+        Lock l = lock();
+        Window *w = win(hwnd);
+        if (!w)
+            return (MRESULT)FALSE;
+        if (p->fsStatus & WPM_TEXT) {
+            if (p->pszText && p->cchText > 0) {
+                size_t n = std::min<size_t>(w->text.size(), p->cchText - 1);
+                memcpy(p->pszText, w->text.data(), n);
+                p->pszText[n] = 0;
+                p->cchText = (ULONG)n;
+            } else {
+                p->cchText = 0;
+            }
+        } else if (p->fsStatus & WPM_CCHTEXT) {
+            p->cchText = (ULONG)w->text.size();
+        }
+        if (p->fsStatus & WPM_CBPRESPARAMS)
+            p->cbPresParams = 0;
+        if (p->fsStatus & WPM_CBCTLDATA)
+            p->cbCtlData = 0;
+        return (MRESULT)TRUE;
+    }
+
+    case WM_WINDOWPOSCHANGED: {
+        PSWP a = (PSWP)mp1;
+        if (!a)
+            return nullptr;
+        bool moveNotify;
+        {
+            Lock l = lock();
+            Window *w = win(hwnd);
+            moveNotify = w && w->cls && (w->cls->style & CS_MOVENOTIFY);
+        }
+        if ((a[0].fl & SWP_SIZE) && (a[0].cx != a[1].cx || a[0].cy != a[1].cy))
+            WinSendMsg(hwnd, WM_SIZE, MPFROM2SHORT(a[1].cx, a[1].cy), MPFROM2SHORT(a[0].cx, a[0].cy));
+        if ((a[0].fl & SWP_MOVE) && moveNotify)
+            WinSendMsg(hwnd, WM_MOVE, nullptr, nullptr);
+        return nullptr;
+    }
+
+    case WM_FOCUSCHANGE:
+        return focusChange(hwnd, mp1, mp2);
+
+    case WM_CHAR: {
+        // Keys nobody handled go up the owner chain.
+        HWND owner;
+        {
+            Lock l = lock();
+            Window *w = win(hwnd);
+            owner = w ? w->owner : 0;
+        }
+        return owner ? WinSendMsg(owner, msg, mp1, mp2) : (MRESULT)FALSE;
+    }
+
+    case WM_SYSCOMMAND: {
+        HWND parent;
+        {
+            Lock l = lock();
+            Window *w = win(hwnd);
+            parent = w ? w->parent : 0;
+        }
+        if (parent && parent != HWND_DESKTOP && parent != HWND_OBJECT)
+            return WinSendMsg(parent, msg, mp1, mp2);
+        switch (SHORT1FROMMP(mp1)) {
+        case SC_CLOSE: WinPostMsg(hwnd, WM_CLOSE, nullptr, nullptr); break;
+        case SC_MINIMIZE: WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_MINIMIZE); break;
+        case SC_MAXIMIZE: WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_MAXIMIZE); break;
+        case SC_RESTORE: WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_RESTORE); break;
+        case SC_HIDE: WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_HIDE); break;
+        }
+        return nullptr;
+    }
+
+    case WM_MOUSEMOVE: {
+        if (!WinSetPointer || !WinQuerySysPointer)
+            return (MRESULT)TRUE;
+        HPOINTER hptr = WinQuerySysPointer(HWND_DESKTOP, kSptrArrow, FALSE);
+        HWND owner;
+        ULONG id;
+        {
+            Lock l = lock();
+            Window *w = win(hwnd);
+            owner = w ? w->owner : 0;
+            id = w ? w->id : 0;
+        }
+        // The owner may choose another pointer for its control.
+        if (owner)
+            hptr = (HPOINTER)WinSendMsg(owner, WM_CONTROLPOINTER, MPFROMSHORT(id), (MPARAM)hptr);
+        WinSetPointer(HWND_DESKTOP, hptr);
+        return (MRESULT)TRUE;
+    }
+
+    case WM_CONTROLPOINTER:
+        return (MRESULT)mp2;
+
+    case WM_HITTEST:
+        return (MRESULT)HT_NORMAL;
+
+    default:
+        return nullptr;
+    }
+}

@@ -1,0 +1,173 @@
+// foreign.cpp - other programs' top-level windows as children of the
+// desktop, kept in step with what the driver reports.
+#include "wmstate.hpp"
+
+namespace os2::wm {
+namespace {
+
+void applyInfo(Window *w, const ForeignInfo &info)
+{
+    w->finfo = info;
+    w->x = info.rc.xLeft;
+    w->y = info.rc.yBottom;
+    w->cx = info.rc.xRight - info.rc.xLeft;
+    w->cy = info.rc.yTop - info.rc.yBottom;
+    w->text = info.title;
+    w->style = (w->style & ~(WS_VISIBLE | WS_MINIMIZED | WS_MAXIMIZED)) | (info.visible ? WS_VISIBLE : 0)
+               | (info.minimized ? WS_MINIMIZED : 0) | (info.maximized ? WS_MAXIMIZED : 0);
+}
+
+void notify(HWND hwnd, ForeignEvent what)
+{
+    ForeignObserver fn;
+    {
+        Lock l = lock();
+        fn = st().foreignObserver;
+    }
+    if (fn && hwnd)
+        fn(hwnd, what);
+}
+
+HWND createLocked(const ForeignInfo &info)
+{
+    State &s = st();
+    auto w = std::make_unique<Window>();
+    HWND hwnd = allocHandle();
+    w->hwnd = hwnd;
+    w->cls = findClass("#ForeignTop");
+    w->pfn = foreignProc;
+    w->foreign = true;
+    w->parent = HWND_DESKTOP;
+    applyInfo(w.get(), info);
+    s.windows[hwnd] = std::move(w);
+    insertChild(win(HWND_DESKTOP), hwnd, HWND_TOP);
+    s.foreignById[info.id] = hwnd;
+    return hwnd;
+}
+
+} // namespace
+
+void foreignCreatedImpl(const ForeignInfo &info)
+{
+    HWND hwnd;
+    ForeignEvent what;
+    {
+        Lock l = lock();
+        if (!win(HWND_DESKTOP) || !info.id)
+            return;
+        auto it = st().foreignById.find(info.id);
+        if (it != st().foreignById.end() && win(it->second)) {
+            hwnd = it->second;
+            applyInfo(win(hwnd), info);
+            what = FOREIGN_CHANGED;
+        } else {
+            hwnd = createLocked(info);
+            what = FOREIGN_CREATED;
+        }
+    }
+    notify(hwnd, what);
+}
+
+void foreignChangedImpl(const ForeignInfo &info)
+{
+    foreignCreatedImpl(info);
+}
+
+void foreignDestroyedImpl(ULONG id)
+{
+    HWND hwnd;
+    {
+        Lock l = lock();
+        auto it = st().foreignById.find(id);
+        if (it == st().foreignById.end())
+            return;
+        hwnd = it->second;
+        st().foreignById.erase(it);
+        Window *w = win(hwnd);
+        if (!w)
+            return;
+        windowGoneFocus(hwnd);
+        timersOfWindowGone(hwnd);
+        dropQueueMessages(hwnd);
+        unlinkChild(win(HWND_DESKTOP), hwnd);
+        for (auto &x : st().windows)
+            if (x.second->owner == hwnd)
+                x.second->owner = 0;
+    }
+    notify(hwnd, FOREIGN_DESTROYED);
+    Lock l = lock();
+    st().windows.erase(hwnd);
+}
+
+void foreignStackingImpl(const std::vector<ULONG> &ids)
+{
+    Lock l = lock();
+    Window *d = win(HWND_DESKTOP);
+    if (!d)
+        return;
+    // The places foreign windows hold among the desktop's children are
+    // refilled in the driver's order; our own windows keep their places.
+    std::vector<HWND> order;
+    for (ULONG id : ids) {
+        auto it = st().foreignById.find(id);
+        if (it != st().foreignById.end())
+            order.push_back(it->second);
+    }
+    std::vector<HWND> rest;
+    for (HWND c : d->children)
+        if (win(c) && win(c)->foreign && std::find(order.begin(), order.end(), c) == order.end())
+            rest.push_back(c);
+    order.insert(order.end(), rest.begin(), rest.end());
+    size_t k = 0;
+    for (HWND &c : d->children)
+        if (win(c) && win(c)->foreign && k < order.size())
+            c = order[k++];
+}
+
+} // namespace os2::wm
+
+namespace os2 {
+
+HWND wmHwndFromForeign(ULONG id)
+{
+    wm::Lock l = wm::lock();
+    auto it = wm::st().foreignById.find(id);
+    return it == wm::st().foreignById.end() ? 0 : it->second;
+}
+
+bool wmForeignInfo(HWND hwnd, ForeignInfo *info)
+{
+    wm::Lock l = wm::lock();
+    wm::Window *w = wm::win(hwnd);
+    if (!w || !w->foreign)
+        return false;
+    if (info)
+        *info = w->finfo;
+    return true;
+}
+
+bool wmIsForeign(HWND hwnd)
+{
+    wm::Lock l = wm::lock();
+    wm::Window *w = wm::win(hwnd);
+    return w && w->foreign;
+}
+
+std::vector<HWND> wmForeignWindows()
+{
+    wm::Lock l = wm::lock();
+    std::vector<HWND> v;
+    if (wm::Window *d = wm::win(HWND_DESKTOP))
+        for (HWND c : d->children)
+            if (wm::win(c) && wm::win(c)->foreign)
+                v.push_back(c);
+    return v;
+}
+
+void wmSetForeignObserver(ForeignObserver fn)
+{
+    wm::Lock l = wm::lock();
+    wm::st().foreignObserver = fn;
+}
+
+} // namespace os2

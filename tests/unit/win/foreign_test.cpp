@@ -1,0 +1,124 @@
+// Other programs' windows as desktop children.
+#include "wmtest.hpp"
+#include "os2test_driver.h"
+#include "wm.hpp"
+
+using namespace wmtest;
+
+namespace {
+
+class Foreign : public WmTest {
+protected:
+    void SetUp() override
+    {
+        WmTest::SetUp();
+        os2test::memoryDriver().reset();
+    }
+};
+
+TEST_F(Foreign, AppearsWithClassTextPositionAndProcess)
+{
+    ULONG id = os2test::createForeign("XTerm", "user@host: ~", RECTL{10, 20, 310, 220}, 4242);
+    HWND f = os2test::foreignHwnd(id);
+    ASSERT_NE(f, 0u);
+    EXPECT_TRUE(os2::wmIsForeign(f));
+    EXPECT_EQ(os2::wmHwndFromForeign(id), f);
+    EXPECT_EQ(WinQueryWindow(f, QW_PARENT), HWND_DESKTOP);
+    char buf[64];
+    WinQueryWindowText(f, sizeof buf, buf);
+    EXPECT_STREQ(buf, "user@host: ~");
+    WinQueryClassName(f, sizeof buf, buf);
+    EXPECT_STREQ(buf, "XTerm");
+    SWP swp;
+    WinQueryWindowPos(f, &swp);
+    EXPECT_EQ(swp.x, 10);
+    EXPECT_EQ(swp.y, 20);
+    EXPECT_EQ(swp.cx, 300);
+    EXPECT_EQ(swp.cy, 200);
+    EXPECT_TRUE(swp.fl & SWP_SHOW);
+    PID pid = 0;
+    WinQueryWindowProcess(f, &pid, nullptr);
+    EXPECT_EQ(pid, 4242u);
+
+    os2test::memoryDriver().setForeignTitle(id, "renamed");
+    os2test::memoryDriver().setForeignVisible(id, false);
+    f = os2test::foreignHwnd(id);   // delivers the reports
+    WinQueryWindowText(f, sizeof buf, buf);
+    EXPECT_STREQ(buf, "renamed");
+    EXPECT_FALSE(WinIsWindowVisible(f));
+
+    os2test::destroyForeign(id);
+    os2test::memoryDriver().deliverPending();
+    EXPECT_FALSE(WinIsWindow(hab(), f));
+    EXPECT_EQ(os2::wmHwndFromForeign(id), 0u);
+}
+
+TEST_F(Foreign, PositionsGoToTheDriverInOneBatch)
+{
+    ULONG a = os2test::createForeign("XTerm", "a", RECTL{0, 0, 100, 100});
+    ULONG b = os2test::createForeign("XTerm", "b", RECTL{0, 0, 100, 100});
+    HWND ha = os2test::foreignHwnd(a), hb = os2test::foreignHwnd(b);
+    SWP s[2] = {};
+    s[0].hwnd = ha; s[0].fl = SWP_MOVE | SWP_NOADJUST; s[0].x = 500; s[0].y = 300;
+    s[1].hwnd = hb; s[1].fl = SWP_SIZE | SWP_MAXIMIZE; s[1].cx = 50; s[1].cy = 60;
+    ASSERT_TRUE(WinSetMultWindowPos(hab(), s, 2));
+    os2::ForeignInfo info;
+    ASSERT_TRUE(os2test::queryForeign(a, &info));
+    EXPECT_EQ(info.rc.xLeft, 500);
+    EXPECT_EQ(info.rc.yBottom, 300);
+    EXPECT_EQ(info.rc.xRight, 600);
+    ASSERT_TRUE(os2test::queryForeign(b, &info));
+    EXPECT_TRUE(info.maximized);
+    // Our own picture follows at once.
+    SWP q;
+    WinQueryWindowPos(ha, &q);
+    EXPECT_EQ(q.x, 500);
+}
+
+TEST_F(Foreign, CloseAndActivateReachTheDriver)
+{
+    ULONG id = os2test::createForeign("XTerm", "x", RECTL{0, 0, 100, 100});
+    HWND f = os2test::foreignHwnd(id);
+    os2test::memoryDriver().setForeignIgnoresClose(id, true);   // asks "save changes?"
+    WinSendMsg(f, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    EXPECT_EQ(os2test::memoryDriver().closeRequests(id), 1u);
+    ULONG other = os2test::createForeign("XTerm", "y", RECTL{0, 0, 100, 100});
+    ASSERT_TRUE(WinSetActiveWindow(HWND_DESKTOP, os2test::foreignHwnd(other)));
+    EXPECT_EQ(os2test::activeForeign(), other);
+    // As a hotkey switches to a program: one record, brought up and activated.
+    SWP swp{};
+    swp.hwnd = f;
+    swp.hwndInsertBehind = HWND_TOP;
+    swp.fl = SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE;
+    ASSERT_TRUE(WinSetMultWindowPos(hab(), &swp, 1));
+    EXPECT_EQ(os2test::activeForeign(), id);
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), f);
+    // A program that obeys goes away, and so does its handle.
+    os2test::memoryDriver().setForeignIgnoresClose(id, false);
+    WinPostMsg(f, WM_CLOSE, nullptr, nullptr);
+    pump();
+    os2test::memoryDriver().deliverPending();
+    EXPECT_FALSE(WinIsWindow(hab(), f));
+}
+
+TEST_F(Foreign, StackingFollowsTheDriver)
+{
+    HWND mine = topWindow(0, 0, 10, 10, WS_VISIBLE);
+    ULONG a = os2test::createForeign("XTerm", "a", RECTL{0, 0, 100, 100});
+    ULONG b = os2test::createForeign("XTerm", "b", RECTL{0, 0, 100, 100});
+    HWND ha = os2test::foreignHwnd(a), hb = os2test::foreignHwnd(b);
+    os2test::memoryDriver().raiseForeign(a);
+    os2test::memoryDriver().deliverPending();
+    std::vector<HWND> order;
+    HENUM e = WinBeginEnumWindows(HWND_DESKTOP);
+    for (HWND h; (h = WinGetNextWindow(e)) != 0;)
+        if (h == ha || h == hb || h == mine)
+            order.push_back(h);
+    WinEndEnumWindows(e);
+    auto pa = std::find(order.begin(), order.end(), ha), pb = std::find(order.begin(), order.end(), hb);
+    ASSERT_NE(pa, order.end());
+    ASSERT_NE(pb, order.end());
+    EXPECT_LT(pa, pb) << "a was raised above b";
+}
+
+} // namespace
