@@ -95,7 +95,8 @@ void paint(HWND hwnd, Static *s)
                (st & DT_HALFTONE) ? c.disabledFg : ink);
         break;
     case SS_GROUPBOX: {
-        p.fill(rc, c.bg);
+        // The interior is the parent's: the controls grouped inside show
+        // through whatever the z-order.
         LONG h = p.lineHeight();
         LONG lineY = rc.yTop - h / 2 - 1;
         RECTL fr{rc.xLeft, rc.yBottom, rc.xRight, lineY + 1};

@@ -93,7 +93,7 @@ MRESULT EXPENTRY titleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         if (!WinIsWindowEnabled(frame))
             return MRFROMLONG(TRUE);
         WinSetActiveWindow(HWND_DESKTOP, frame);
-        WinSendMsg(frame, WM_TRACKFRAME, MPFROMSHORT(TF_MOVE | TF_SETPOINTERPOS), MPVOID);
+        WinSendMsg(frame, WM_TRACKFRAME, MPFROMSHORT(TF_MOVE), MPVOID);
         return MRFROMLONG(TRUE);
     }
     case WM_BUTTON1DBLCLK: {
