@@ -8,6 +8,7 @@
 //   OS2_DUMP           file the window-tree dump (SIGUSR1) goes to
 //   OS2_RUNNER_*       session runners (see the session launcher)
 //   OS2_SHUTDOWN_CMD   command run by DosShutdown after sync (none)
+//   OS2_OPENER         program opening objects for OPEN=DEFAULT (xdg-open)
 #pragma once
 
 #include <cstdlib>
