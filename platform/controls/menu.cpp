@@ -1,0 +1,1302 @@
+// menu.cpp - the menu control (WC_MENU): items, MM_* messages, layout,
+// painting, and menu mode (mouse and keyboard selection).
+//
+// Popup menus and drop-down submenus are top-level windows; a submenu
+// rests as a child of HWND_OBJECT until it is opened. While a menu is in
+// menu mode its root (the popup or the action bar) holds the capture and
+// the focus and drives the chain of open submenus; everything the user
+// does is reported to the root's owner (WM_INITMENU, WM_MENUSELECT,
+// WM_MENUEND, and the posted WM_COMMAND / WM_SYSCOMMAND / WM_HELP).
+#include "os2.h"
+#include "resources.hpp"
+#include "sysclasses.hpp"
+#include "wm.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace os2 {
+namespace {
+
+struct Item {
+    MENUITEM mi;
+    std::string text;
+    RECTL rc{0, 0, 0, 0};       // window coordinates, valid after layout
+    bool colStart = false;      // begins a new column (popup) or row (bar)
+};
+
+struct Menu {
+    HWND hwnd = NULLHANDLE;
+    ULONG style = 0;
+    std::vector<Item> items;
+    int sel = -1;
+    bool layoutValid = false;
+    LONG cx = 0, cy = 0;        // natural size (popups)
+    SHORT defaultId = MIT_NONE;
+    // Menu mode, kept on the root.
+    bool inMode = false;
+    bool popup = false;
+    ULONG fs = 0;
+    bool downSeen[4] = {false, false, false, false};
+    bool moved = false;
+    bool dropped = false;       // an action bar showing its drop-downs
+    HWND hwndFocusPrev = NULLHANDLE;
+    std::vector<HWND> chain;    // root first, then the open submenus
+    HWND root = NULLHANDLE;     // submenus: the root while open
+};
+
+std::mutex gLock;
+std::map<HWND, Menu *> &menus()
+{
+    static auto *m = new std::map<HWND, Menu *>;
+    return *m;
+}
+
+Menu *dataOf(HWND hwnd)
+{
+    std::lock_guard<std::mutex> g(gLock);
+    auto it = menus().find(hwnd);
+    return it == menus().end() ? nullptr : it->second;
+}
+
+thread_local HMODULE tlsModule = NULLHANDLE;
+
+const LONG kBorder = 2;       // popup frame
+const LONG kGutter = 18;      // check mark column / submenu arrow column
+const LONG kBarPad = 8;       // action bar item padding
+
+bool isBar(const Menu *m) { return (m->style & MS_ACTIONBAR) != 0; }
+
+bool selectable(const Item &it)
+{
+    return !(it.mi.afStyle & (MIS_SEPARATOR | MIS_STATIC | MIS_BUTTONSEPARATOR));
+}
+
+ULONG mnemonicOf(const std::string &s)
+{
+    for (size_t i = 0; i + 1 < s.size(); ++i)
+        if (s[i] == '~' && s[i + 1] != '~')
+            return (ULONG)toupper((unsigned char)s[i + 1]);
+    return 0;
+}
+
+SIZEL bitmapSize(HBITMAP hbm)
+{
+    BITMAPINFOHEADER2 bi;
+    memset(&bi, 0, sizeof bi);
+    bi.cbFix = sizeof bi;
+    if (hbm && GpiQueryBitmapInfoHeader(hbm, &bi))
+        return SIZEL{(LONG)bi.cx, (LONG)bi.cy};
+    return SIZEL{16, 16};
+}
+
+// ---- searching --------------------------------------------------------------
+
+struct Found {
+    Menu *m = nullptr;
+    int idx = -1;
+};
+
+bool findItem(Menu *m, USHORT id, bool deep, Found *f, int depth = 0)
+{
+    if (!m || depth > 16)
+        return false;
+    for (size_t i = 0; i < m->items.size(); ++i)
+        if (m->items[i].mi.id == id) {
+            f->m = m;
+            f->idx = (int)i;
+            return true;
+        }
+    if (deep)
+        for (Item &it : m->items)
+            if ((it.mi.afStyle & MIS_SUBMENU) && it.mi.hwndSubMenu)
+                if (findItem(dataOf(it.mi.hwndSubMenu), id, true, f, depth + 1))
+                    return true;
+    return false;
+}
+
+// ---- layout ---------------------------------------------------------------------
+
+void splitText(const std::string &s, std::string *left, std::string *right)
+{
+    size_t t = s.find('\t');
+    *left = s.substr(0, t);
+    *right = t == std::string::npos ? std::string() : s.substr(t + 1);
+}
+
+void layout(Menu *m)
+{
+    HWND hwnd = m->hwnd;
+    TextMetrics tm = windowTextMetrics(hwnd);
+    const LONG rowH = tm.cyChar + (isBar(m) ? 6 : 4);
+    struct Sz { LONG w, h, wRight; };
+    std::vector<Sz> sz;
+    for (Item &it : m->items) {
+        Sz s{0, rowH, 0};
+        USHORT st = it.mi.afStyle;
+        if (st & MIS_SEPARATOR) {
+            s.h = isBar(m) ? rowH : 6;
+            s.w = isBar(m) ? 6 : 0;
+        } else if (st & MIS_BITMAP) {
+            SIZEL b = bitmapSize((HBITMAP)it.mi.hItem);
+            s.w = b.cx + 6;
+            s.h = b.cy + 6;
+        } else {
+            std::string l, r;
+            splitText(it.text, &l, &r);
+            s.w = textWidth(hwnd, l.c_str(), (LONG)l.size(), true);
+            s.wRight = r.empty() ? 0 : textWidth(hwnd, r.c_str(), (LONG)r.size(), true);
+        }
+        it.colStart = (st & (MIS_BREAK | MIS_BREAKSEPARATOR)) != 0;
+        sz.push_back(s);
+    }
+
+    RECTL rcWin;
+    WinQueryWindowRect(hwnd, &rcWin);
+    if (isBar(m)) {
+        LONG width = rcWin.xRight > 0 ? rcWin.xRight : 0x7fff;
+        LONG x = 0, y = 0, lineH = rowH;
+        std::vector<std::pair<size_t, LONG>> rows;   // (first item, y top-down)
+        for (size_t i = 0; i < m->items.size(); ++i) {
+            LONG w = sz[i].w + (m->items[i].mi.afStyle & MIS_BITMAP ? 2 : 2 * kBarPad);
+            if (x > 0 && (m->items[i].colStart || x + w > width)) {
+                x = 0;
+                y += lineH;
+                lineH = rowH;
+            }
+            lineH = std::max(lineH, sz[i].h);
+            m->items[i].rc = RECTL{x, y, x + w, y + sz[i].h};   // top-down for now
+            x += w;
+        }
+        m->cx = width;
+        m->cy = y + lineH;
+        LONG H = rcWin.yTop > 0 ? rcWin.yTop : m->cy;
+        for (Item &it : m->items) {
+            LONG top = it.rc.yBottom, h = it.rc.yTop - it.rc.yBottom;
+            it.rc.yTop = H - top;
+            it.rc.yBottom = H - top - h;
+        }
+    } else {
+        // Columns: an item with MIS_BREAK / MIS_BREAKSEPARATOR starts one.
+        std::vector<size_t> colFirst{0};
+        for (size_t i = 1; i < m->items.size(); ++i)
+            if (m->items[i].colStart)
+                colFirst.push_back(i);
+        colFirst.push_back(m->items.size());
+        LONG x = kBorder, maxH = 0;
+        std::vector<LONG> tops(m->items.size());
+        for (size_t c = 0; c + 1 < colFirst.size(); ++c) {
+            LONG wl = 0, wr = 0, y = kBorder;
+            for (size_t i = colFirst[c]; i < colFirst[c + 1]; ++i) {
+                wl = std::max(wl, sz[i].w);
+                wr = std::max(wr, sz[i].wRight);
+            }
+            // Check mark gutter, text, accelerator text, submenu arrow gutter.
+            LONG colW = kGutter + wl + (wr ? 24 + wr : 0) + kGutter;
+            if (c > 0 && (m->items[colFirst[c]].mi.afStyle & MIS_BREAKSEPARATOR))
+                x += 4;   // room for the separating line
+            for (size_t i = colFirst[c]; i < colFirst[c + 1]; ++i) {
+                m->items[i].rc = RECTL{x, 0, x + colW, 0};
+                tops[i] = y;
+                m->items[i].rc.yTop = y;                       // top-down for now
+                m->items[i].rc.yBottom = y + sz[i].h;
+                y += sz[i].h;
+            }
+            maxH = std::max(maxH, y);
+            x += colW;
+        }
+        if (m->items.empty()) {
+            x = kBorder + 40;
+            maxH = kBorder + rowH;
+        }
+        m->cx = x + kBorder;
+        m->cy = maxH + kBorder;
+        for (size_t i = 0; i < m->items.size(); ++i) {
+            LONG h = m->items[i].rc.yBottom - m->items[i].rc.yTop;
+            m->items[i].rc.yTop = m->cy - tops[i];
+            m->items[i].rc.yBottom = m->cy - tops[i] - h;
+        }
+    }
+    m->layoutValid = true;
+}
+
+void ensureLayout(Menu *m)
+{
+    if (!m->layoutValid)
+        layout(m);
+}
+
+void invalidate(Menu *m)
+{
+    m->layoutValid = false;
+    if (!isBar(m) && WinIsWindowVisible(m->hwnd)) {
+        // A shown popup grows or shrinks with its items, top edge kept.
+        SWP swp;
+        WinQueryWindowPos(m->hwnd, &swp);
+        layout(m);
+        if (swp.cx != m->cx || swp.cy != m->cy)
+            WinSetWindowPos(m->hwnd, NULLHANDLE, swp.x, swp.y + swp.cy - m->cy, m->cx, m->cy, SWP_MOVE | SWP_SIZE);
+    }
+    WinInvalidateRect(m->hwnd, NULL, FALSE);
+}
+
+// ---- conditional cascades ---------------------------------------------------------
+
+// A submenu item whose submenu is a conditional cascade: choosing the item
+// chooses the submenu's default item; only its arrow opens the submenu.
+Menu *conditionalSub(const Item &it)
+{
+    if (!(it.mi.afStyle & MIS_SUBMENU))
+        return nullptr;
+    Menu *s = dataOf(it.mi.hwndSubMenu);
+    return (s && (s->style & MS_CONDITIONALCASCADE)) ? s : nullptr;
+}
+
+int defaultIndex(Menu *s)
+{
+    for (size_t k = 0; k < s->items.size(); ++k)
+        if (s->defaultId != MIT_NONE && s->items[k].mi.id == (USHORT)s->defaultId)
+            return (int)k;
+    for (size_t k = 0; k < s->items.size(); ++k)
+        if (selectable(s->items[k]))
+            return (int)k;
+    return -1;
+}
+
+// ---- painting ---------------------------------------------------------------------
+
+void drawCheck(HPS hps, const RECTL &rc, LONG clr)
+{
+    LONG cy = (rc.yBottom + rc.yTop) / 2;
+    LONG x = rc.xLeft + 5;
+    GpiSetColor(hps, clr);
+    for (int k = 0; k < 2; ++k) {
+        POINTL a = {x, cy + k}, b = {x + 3, cy - 3 + k}, c = {x + 9, cy + 4 + k};
+        GpiMove(hps, &a);
+        GpiLine(hps, &b);
+        GpiLine(hps, &c);
+    }
+}
+
+void drawArrow(HPS hps, const RECTL &rc, LONG clr)
+{
+    LONG cy = (rc.yBottom + rc.yTop) / 2;
+    LONG x = rc.xRight - kGutter + 6;
+    GpiSetColor(hps, clr);
+    for (LONG k = 0; k < 5; ++k) {
+        POINTL a = {x + k, cy - (4 - k)}, b = {x + k, cy + (4 - k)};
+        GpiMove(hps, &a);
+        GpiLine(hps, &b);
+    }
+}
+
+void paintItem(HPS hps, Menu *m, size_t i)
+{
+    Item &it = m->items[i];
+    RECTL rc = it.rc;
+    USHORT st = it.mi.afStyle, at = it.mi.afAttribute;
+    bool hilite = ((int)i == m->sel && selectable(it)) || (at & MIA_HILITED);
+    bool disabled = (at & MIA_DISABLED) != 0;
+    LONG bg = hilite ? SYSCLR_MENUHILITEBGND : SYSCLR_MENU;
+    LONG fg = hilite ? SYSCLR_MENUHILITE : disabled ? SYSCLR_MENUDISABLEDTEXT : SYSCLR_MENUTEXT;
+
+    if ((st & MIS_BREAKSEPARATOR) && !isBar(m) && it.colStart) {
+        GpiSetColor(hps, SYSCLR_BUTTONDARK);
+        POINTL a = {rc.xLeft - 3, kBorder}, b = {rc.xLeft - 3, m->cy - kBorder - 1};
+        GpiMove(hps, &a);
+        GpiLine(hps, &b);
+        GpiSetColor(hps, SYSCLR_BUTTONLIGHT);
+        a.x = b.x = rc.xLeft - 2;
+        GpiMove(hps, &a);
+        GpiLine(hps, &b);
+    }
+    if (st & MIS_SEPARATOR) {
+        LONG y = (rc.yBottom + rc.yTop) / 2;
+        GpiSetColor(hps, SYSCLR_BUTTONDARK);
+        if (isBar(m)) {
+            POINTL a = {(rc.xLeft + rc.xRight) / 2, rc.yBottom + 2}, b = {a.x, rc.yTop - 3};
+            GpiMove(hps, &a);
+            GpiLine(hps, &b);
+        } else {
+            POINTL a = {rc.xLeft + 2, y}, b = {rc.xRight - 3, y};
+            GpiMove(hps, &a);
+            GpiLine(hps, &b);
+            GpiSetColor(hps, SYSCLR_BUTTONLIGHT);
+            a.y = b.y = y - 1;
+            GpiMove(hps, &a);
+            GpiLine(hps, &b);
+        }
+        return;
+    }
+    WinFillRect(hps, &rc, bg);
+    if (st & MIS_BITMAP) {
+        SIZEL b = bitmapSize((HBITMAP)it.mi.hItem);
+        POINTL pt = {rc.xLeft + (rc.xRight - rc.xLeft - b.cx) / 2, rc.yBottom + (rc.yTop - rc.yBottom - b.cy) / 2};
+        if (it.mi.hItem)
+            WinDrawBitmap(hps, (HBITMAP)it.mi.hItem, NULL, &pt, 0, 0, disabled ? DBM_HALFTONE : DBM_NORMAL);
+    } else if (!(st & MIS_OWNERDRAW)) {
+        std::string l, r;
+        splitText(it.text, &l, &r);
+        ULONG flags = DT_VCENTER | DT_MNEMONIC | (disabled ? DT_HALFTONE : 0);
+        RECTL rt = rc;
+        if (isBar(m)) {
+            rt.xLeft += kBarPad;
+            WinDrawText(hps, (LONG)l.size(), l.c_str(), &rt, fg, bg, flags | DT_LEFT);
+        } else {
+            rt.xLeft += kGutter;
+            rt.xRight -= kGutter;
+            WinDrawText(hps, (LONG)l.size(), l.c_str(), &rt, fg, bg, flags | DT_LEFT);
+            if (!r.empty())
+                WinDrawText(hps, (LONG)r.size(), r.c_str(), &rt, fg, bg, flags | DT_RIGHT);
+        }
+    }
+    if (at & MIA_CHECKED)
+        drawCheck(hps, rc, fg);
+    if ((st & MIS_SUBMENU) && !isBar(m)) {
+        drawArrow(hps, rc, fg);
+        if (conditionalSub(it)) {
+            // The arrow is a button of its own.
+            GpiSetColor(hps, SYSCLR_BUTTONDARK);
+            POINTL a = {rc.xRight - kGutter, rc.yBottom + 2}, b = {rc.xRight - kGutter, rc.yTop - 3};
+            GpiMove(hps, &a);
+            GpiLine(hps, &b);
+        }
+    }
+    if (at & MIA_FRAMED) {
+        GpiSetColor(hps, CLR_BLACK);
+        POINTL a = {rc.xLeft, rc.yBottom}, b = {rc.xRight - 1, rc.yTop - 1};
+        GpiMove(hps, &a);
+        GpiBox(hps, DRO_OUTLINE, &b, 0, 0);
+    }
+}
+
+void paint(Menu *m)
+{
+    RECTL rcUpd;
+    HPS hps = WinBeginPaint(m->hwnd, NULLHANDLE, &rcUpd);
+    ensureLayout(m);
+    RECTL rc;
+    WinQueryWindowRect(m->hwnd, &rc);
+    WinFillRect(hps, &rc, SYSCLR_MENU);
+    if (isBar(m)) {
+        GpiSetColor(hps, SYSCLR_BUTTONDARK);
+        POINTL a = {0, 0}, b = {rc.xRight - 1, 0};
+        GpiMove(hps, &a);
+        GpiLine(hps, &b);
+    } else {
+        GpiSetColor(hps, SYSCLR_BUTTONLIGHT);
+        POINTL a = {0, 0}, b = {0, rc.yTop - 1}, c = {rc.xRight - 1, rc.yTop - 1};
+        GpiMove(hps, &a);
+        GpiLine(hps, &b);
+        GpiLine(hps, &c);
+        GpiSetColor(hps, SYSCLR_BUTTONDARK);
+        POINTL d = {rc.xRight - 1, 0};
+        GpiLine(hps, &d);
+        GpiLine(hps, &a);
+    }
+    for (size_t i = 0; i < m->items.size(); ++i)
+        paintItem(hps, m, i);
+    WinEndPaint(hps);
+}
+
+// ---- creation from a template -------------------------------------------------------
+
+void addFromTemplate(Menu *m, const MENUTEMPLATE *t)
+{
+    if (!t)
+        return;
+    for (ULONG i = 0; i < t->cItems && t->paItems; ++i) {
+        const MTI &ti = t->paItems[i];
+        Item it;
+        memset(&it.mi, 0, sizeof it.mi);
+        it.mi.iPosition = (SHORT)m->items.size();
+        it.mi.afStyle = ti.afStyle;
+        it.mi.afAttribute = ti.afAttribute;
+        it.mi.id = ti.id;
+        it.text = ti.pszText ? ti.pszText : "";
+        if ((ti.afStyle & MIS_SUBMENU)) {
+            MENUTEMPLATE empty = {ti.id, 0, 0, nullptr};
+            it.mi.hwndSubMenu = WinCreateMenu(m->hwnd, (PVOID)(ti.pSubmenu ? ti.pSubmenu : &empty));
+        }
+        if ((ti.afStyle & MIS_BITMAP) && ti.idBitmap) {
+            HPS hps = WinGetPS(m->hwnd);
+            it.mi.hItem = GpiLoadBitmap(hps, tlsModule, ti.idBitmap, 0, 0);
+            WinReleasePS(hps);
+        }
+        m->items.push_back(std::move(it));
+    }
+}
+
+// ---- menu mode ----------------------------------------------------------------------
+
+Menu *rootOf(Menu *m)
+{
+    if (m->root && m->root != m->hwnd)
+        if (Menu *r = dataOf(m->root))
+            return r;
+    return m;
+}
+
+// Where the root's notifications and commands go: its owner, or the
+// client of a frame that owns it (a frame hands them to its client).
+HWND ownerOf(Menu *root)
+{
+    HWND o = WinQueryWindow(root->hwnd, QW_OWNER);
+    if (HWND c = o ? WinWindowFromID(o, FID_CLIENT) : NULLHANDLE)
+        return c;
+    return o;
+}
+
+USHORT menuId(HWND hwnd)
+{
+    return WinQueryWindowUShort(hwnd, QWS_ID);
+}
+
+RECTL screenRect(HWND hwnd)
+{
+    RECTL rc;
+    WinQueryWindowRect(hwnd, &rc);
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, (PPOINTL)&rc, 2);
+    return rc;
+}
+
+int hitItem(Menu *m, POINTL ptScreen)
+{
+    ensureLayout(m);
+    POINTL p = ptScreen;
+    WinMapWindowPoints(HWND_DESKTOP, m->hwnd, &p, 1);
+    for (size_t i = 0; i < m->items.size(); ++i) {
+        const RECTL &r = m->items[i].rc;
+        if (p.x >= r.xLeft && p.x < r.xRight && p.y >= r.yBottom && p.y < r.yTop)
+            return (int)i;
+    }
+    return -1;
+}
+
+void setSel(Menu *m, int i, Menu *root)
+{
+    if (m->sel == i)
+        return;
+    m->sel = i;
+    WinInvalidateRect(m->hwnd, NULL, FALSE);
+    if (root && i >= 0 && i < (int)m->items.size())
+        WinSendMsg(ownerOf(root), WM_MENUSELECT, MPFROM2SHORT(m->items[i].mi.id, FALSE), MPFROMHWND(m->hwnd));
+}
+
+void closeFrom(Menu *root, size_t level)
+{
+    while (root->chain.size() > level + 1) {
+        HWND h = root->chain.back();
+        root->chain.pop_back();
+        if (Menu *s = dataOf(h)) {
+            s->sel = -1;
+            s->root = NULLHANDLE;
+        }
+        WinShowWindow(h, FALSE);
+        WinSetParent(h, HWND_OBJECT, FALSE);
+    }
+}
+
+void copyFont(HWND from, HWND to)
+{
+    char font[64];
+    ULONG id = 0;
+    ULONG cb = WinQueryPresParam(from, PP_FONTNAMESIZE, 0, &id, sizeof font, font, 0);
+    if (cb > 0) {
+        font[std::min<ULONG>(cb, sizeof font - 1)] = '\0';
+        WinSetPresParam(to, PP_FONTNAMESIZE, (ULONG)strlen(font) + 1, font);
+    }
+}
+
+// Opens the submenu of item i of m (m is the last menu in the chain).
+bool openSub(Menu *root, Menu *m, int i, bool selectFirst)
+{
+    if (i < 0 || i >= (int)m->items.size())
+        return false;
+    Item &it = m->items[i];
+    if (!(it.mi.afStyle & MIS_SUBMENU) || (it.mi.afAttribute & MIA_DISABLED))
+        return false;
+    Menu *s = dataOf(it.mi.hwndSubMenu);
+    if (!s)
+        return false;
+    auto pos = std::find(root->chain.begin(), root->chain.end(), m->hwnd);
+    size_t level = pos == root->chain.end() ? 0 : (size_t)(pos - root->chain.begin());
+    if (root->chain.size() > level + 1 && root->chain[level + 1] == s->hwnd)
+        return true;   // already open
+    closeFrom(root, level);
+    WinSendMsg(ownerOf(root), WM_INITMENU, MPFROMLONG(it.mi.id), MPFROMHWND(s->hwnd));
+    copyFont(root->hwnd, s->hwnd);
+    s->root = root->hwnd;
+    s->sel = -1;
+    s->layoutValid = false;
+    ensureLayout(s);
+    LONG cxScr = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    LONG cyScr = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    ensureLayout(m);
+    RECTL ri = it.rc;
+    WinMapWindowPoints(m->hwnd, HWND_DESKTOP, (PPOINTL)&ri, 2);
+    LONG x, y;
+    if (isBar(m)) {
+        x = ri.xLeft;
+        y = ri.yBottom - s->cy;
+        if (y < 0)
+            y = ri.yTop;
+    } else {
+        RECTL rm = screenRect(m->hwnd);
+        x = rm.xRight - 2;
+        if (x + s->cx > cxScr)
+            x = rm.xLeft - s->cx + 2;
+        y = ri.yTop - s->cy + kBorder;
+    }
+    x = std::max<LONG>(0, std::min(x, cxScr - s->cx));
+    y = std::max<LONG>(0, std::min(y, cyScr - s->cy));
+    WinSetParent(s->hwnd, HWND_DESKTOP, FALSE);
+    WinSetWindowPos(s->hwnd, HWND_TOP, x, y, s->cx, s->cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
+    s->layoutValid = false;
+    root->chain.push_back(s->hwnd);
+    if (isBar(root))
+        root->dropped = true;
+    if (selectFirst)
+        for (size_t k = 0; k < s->items.size(); ++k)
+            if (selectable(s->items[k])) {
+                setSel(s, (int)k, root);
+                break;
+            }
+    return true;
+}
+
+void enterMode(Menu *root, bool popup, ULONG fs)
+{
+    root->inMode = true;
+    root->popup = popup;
+    root->fs = fs;
+    root->moved = false;
+    root->dropped = false;
+    for (bool &d : root->downSeen)
+        d = false;
+    root->chain.assign(1, root->hwnd);
+    root->root = root->hwnd;
+    root->hwndFocusPrev = WinQueryFocus(HWND_DESKTOP);
+    WinSendMsg(ownerOf(root), WM_INITMENU, MPFROMLONG(menuId(root->hwnd)), MPFROMHWND(root->hwnd));
+    WinSetCapture(HWND_DESKTOP, root->hwnd);
+    if (!popup || (fs & PU_KEYBOARD))
+        WinSetFocus(HWND_DESKTOP, root->hwnd);
+}
+
+void endMode(Menu *root, Menu *chosenIn, int chosen, bool fMouse)
+{
+    if (!root->inMode)
+        return;
+    root->inMode = false;
+    closeFrom(root, 0);
+    root->chain.clear();
+    USHORT id = 0;
+    ULONG msg = WM_COMMAND;
+    bool post = false;
+    if (chosenIn && chosen >= 0 && chosen < (int)chosenIn->items.size()) {
+        const Item &it = chosenIn->items[chosen];
+        id = it.mi.id;
+        msg = (it.mi.afStyle & MIS_SYSCOMMAND) ? WM_SYSCOMMAND : (it.mi.afStyle & MIS_HELP) ? WM_HELP : WM_COMMAND;
+        post = true;
+    }
+    root->sel = -1;
+    WinInvalidateRect(root->hwnd, NULL, FALSE);
+    if (WinQueryCapture(HWND_DESKTOP) == root->hwnd)
+        WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+    if (root->popup)
+        WinShowWindow(root->hwnd, FALSE);
+    HWND prev = root->hwndFocusPrev;
+    root->hwndFocusPrev = NULLHANDLE;
+    if (WinQueryFocus(HWND_DESKTOP) == root->hwnd) {
+        // A hidden popup must not keep the keyboard.
+        if (prev && prev != root->hwnd && WinIsWindow(0, prev))
+            WinSetFocus(HWND_DESKTOP, prev);
+        else if (root->popup)
+            WinSetFocus(HWND_DESKTOP, HWND_DESKTOP);
+    }
+    HWND owner = ownerOf(root);
+    WinSendMsg(owner, WM_MENUEND, MPFROMLONG(menuId(root->hwnd)), MPFROMHWND(root->hwnd));
+    // System commands belong to the frame itself.
+    if (post && msg == WM_SYSCOMMAND)
+        owner = WinQueryWindow(root->hwnd, QW_OWNER);
+    if (post)
+        WinPostMsg(owner, msg, MPFROMLONG(id), MPFROM2SHORT(CMDSRC_MENU, fMouse ? TRUE : FALSE));
+}
+
+bool onArrow(Menu *m, int i, POINTL ptScreen)
+{
+    POINTL p = ptScreen;
+    WinMapWindowPoints(HWND_DESKTOP, m->hwnd, &p, 1);
+    return p.x >= m->items[i].rc.xRight - kGutter;
+}
+
+// The user picked item i of m.
+void choose(Menu *root, Menu *m, int i, bool fMouse)
+{
+    if (i < 0 || i >= (int)m->items.size())
+        return;
+    const Item &it = m->items[i];
+    if (!selectable(it) || (it.mi.afAttribute & MIA_DISABLED))
+        return;
+    if (Menu *s = conditionalSub(it)) {
+        int k = defaultIndex(s);
+        if (k >= 0 && !(s->items[k].mi.afAttribute & MIA_DISABLED) && !(s->items[k].mi.afStyle & MIS_SUBMENU))
+            choose(root, s, k, fMouse);
+        return;
+    }
+    if (it.mi.afStyle & MIS_SUBMENU) {
+        openSub(root, m, i, !fMouse);
+        return;
+    }
+    WinSendMsg(ownerOf(root), WM_MENUSELECT, MPFROM2SHORT(it.mi.id, TRUE), MPFROMHWND(m->hwnd));
+    if (it.mi.afAttribute & MIA_NODISMISS) {
+        ULONG msg = (it.mi.afStyle & MIS_SYSCOMMAND) ? WM_SYSCOMMAND : (it.mi.afStyle & MIS_HELP) ? WM_HELP : WM_COMMAND;
+        WinPostMsg(msg == WM_SYSCOMMAND ? WinQueryWindow(root->hwnd, QW_OWNER) : ownerOf(root), msg, MPFROMLONG(it.mi.id), MPFROM2SHORT(CMDSRC_MENU, fMouse ? TRUE : FALSE));
+        return;
+    }
+    endMode(root, m, i, fMouse);
+}
+
+bool buttonAllowed(Menu *root, int b)
+{
+    if (!root->popup)
+        return b == 1;
+    ULONG fs = root->fs;
+    if (!(fs & (PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 | PU_MOUSEBUTTON3)))
+        return b == 1;
+    return (b == 1 && (fs & PU_MOUSEBUTTON1)) || (b == 2 && (fs & PU_MOUSEBUTTON2)) ||
+           (b == 3 && (fs & PU_MOUSEBUTTON3));
+}
+
+bool buttonWasDownAtPopup(Menu *root, int b)
+{
+    ULONG d = root->fs & PU_MOUSEBUTTON3DOWN;
+    return (b == 1 && d == PU_MOUSEBUTTON1DOWN) || (b == 2 && d == PU_MOUSEBUTTON2DOWN) ||
+           (b == 3 && d == PU_MOUSEBUTTON3DOWN);
+}
+
+// The menu of the chain under a screen point (deepest first) and its item.
+Menu *hitChain(Menu *root, POINTL pt, int *idx)
+{
+    for (size_t k = root->chain.size(); k-- > 0;) {
+        Menu *m = dataOf(root->chain[k]);
+        if (!m)
+            continue;
+        RECTL r = screenRect(m->hwnd);
+        if (pt.x >= r.xLeft && pt.x < r.xRight && pt.y >= r.yBottom && pt.y < r.yTop) {
+            *idx = hitItem(m, pt);
+            return m;
+        }
+    }
+    *idx = -1;
+    return nullptr;
+}
+
+POINTL mouseScreen(HWND hwnd, MPARAM mp1)
+{
+    POINTL p = {(SHORT)SHORT1FROMMP(mp1), (SHORT)SHORT2FROMMP(mp1)};
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
+    return p;
+}
+
+int buttonOf(ULONG msg)
+{
+    switch (msg) {
+    case WM_BUTTON1DOWN: case WM_BUTTON1UP: case WM_BUTTON1DBLCLK: return 1;
+    case WM_BUTTON2DOWN: case WM_BUTTON2UP: case WM_BUTTON2DBLCLK: return 2;
+    case WM_BUTTON3DOWN: case WM_BUTTON3UP: case WM_BUTTON3DBLCLK: return 3;
+    default: return 0;
+    }
+}
+
+void onMouse(Menu *self, ULONG msg, MPARAM mp1)
+{
+    Menu *root = self;
+    POINTL pt = mouseScreen(self->hwnd, mp1);
+    if (!root->inMode) {
+        // An action bar outside menu mode: a press on an item starts it.
+        if (isBar(root) && msg == WM_BUTTON1DOWN) {
+            int i = hitItem(root, pt);
+            if (i >= 0 && selectable(root->items[i]) && !(root->items[i].mi.afAttribute & MIA_DISABLED)) {
+                enterMode(root, false, 0);
+                root->downSeen[1] = true;
+                setSel(root, i, root);
+                openSub(root, root, i, false);
+            }
+        }
+        return;
+    }
+    int idx = -1;
+    Menu *m = hitChain(root, pt, &idx);
+    int b = buttonOf(msg);
+    if (msg == WM_MOUSEMOVE) {
+        if (!m)
+            return;
+        root->moved = true;
+        if (idx >= 0 && idx != m->sel) {
+            setSel(m, idx, root);
+            auto pos = std::find(root->chain.begin(), root->chain.end(), m->hwnd);
+            closeFrom(root, (size_t)(pos - root->chain.begin()));
+            if ((m->items[idx].mi.afStyle & MIS_SUBMENU) && !conditionalSub(m->items[idx]))
+                openSub(root, m, idx, false);
+        }
+        return;
+    }
+    if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON2DOWN || msg == WM_BUTTON3DOWN) {
+        if (!m) {
+            endMode(root, nullptr, -1, true);   // a click outside dismisses
+            return;
+        }
+        if (!buttonAllowed(root, b))
+            return;
+        root->downSeen[b] = true;
+        if (idx >= 0) {
+            if (isBar(m) && m->sel == idx && root->chain.size() > 1 && m == root) {
+                endMode(root, nullptr, -1, true);   // a second press closes the drop-down
+                return;
+            }
+            setSel(m, idx, root);
+            if ((m->items[idx].mi.afStyle & MIS_SUBMENU) &&
+                (!conditionalSub(m->items[idx]) || onArrow(m, idx, pt)))
+                openSub(root, m, idx, false);
+        }
+        return;
+    }
+    if (msg == WM_BUTTON1UP || msg == WM_BUTTON2UP || msg == WM_BUTTON3UP) {
+        if (!buttonAllowed(root, b) || !m || idx < 0)
+            return;
+        if (!root->downSeen[b] && !buttonWasDownAtPopup(root, b))
+            return;   // the release of the press that opened the menu
+        if ((m->items[idx].mi.afStyle & MIS_SUBMENU) &&
+            (!conditionalSub(m->items[idx]) || onArrow(m, idx, pt)))
+            return;
+        choose(root, m, idx, true);
+    }
+}
+
+int nextSelectable(Menu *m, int from, int dir)
+{
+    int n = (int)m->items.size();
+    for (int step = 1; step <= n; ++step) {
+        int k = ((from < 0 ? (dir > 0 ? -1 : 0) : from) + dir * step + n * 2) % n;
+        if (selectable(m->items[k]))
+            return k;
+    }
+    return -1;
+}
+
+void onChar(Menu *self, MPARAM mp1, MPARAM mp2)
+{
+    Menu *root = self;
+    if (!root->inMode)
+        return;
+    USHORT fs = SHORT1FROMMP(mp1);
+    if (fs & KC_KEYUP)
+        return;
+    if (root->popup && !(root->fs & PU_KEYBOARD))
+        return;
+    USHORT vk = SHORT2FROMMP(mp2), ch = SHORT1FROMMP(mp2);
+    Menu *m = dataOf(root->chain.back());
+    if (!m)
+        return;
+    size_t level = root->chain.size() - 1;
+    Menu *parent = level > 0 ? dataOf(root->chain[level - 1]) : nullptr;
+    if (fs & KC_VIRTUALKEY) {
+        switch (vk) {
+        case VK_ESC:
+            if (level > 0) {
+                closeFrom(root, level - 1);
+                if (level == 1)
+                    root->dropped = false;
+            } else {
+                endMode(root, nullptr, -1, false);
+            }
+            return;
+        case VK_UP:
+        case VK_DOWN:
+            if (isBar(m)) {
+                if (vk == VK_DOWN)
+                    openSub(root, m, m->sel, true);
+                return;
+            }
+            setSel(m, nextSelectable(m, m->sel, vk == VK_DOWN ? 1 : -1), root);
+            return;
+        case VK_LEFT:
+        case VK_RIGHT: {
+            bool right = vk == VK_RIGHT;
+            if (isBar(m)) {
+                int k = nextSelectable(m, m->sel, right ? 1 : -1);
+                setSel(m, k, root);
+                if (root->dropped)
+                    openSub(root, m, k, true);
+                return;
+            }
+            if (right && m->sel >= 0 && (m->items[m->sel].mi.afStyle & MIS_SUBMENU)) {
+                openSub(root, m, m->sel, true);
+                return;
+            }
+            if (!right && parent && !isBar(parent)) {
+                closeFrom(root, level - 1);
+                return;
+            }
+            if (isBar(root)) {
+                // Along the action bar to the neighbouring drop-down.
+                closeFrom(root, 0);
+                int k = nextSelectable(root, root->sel, right ? 1 : -1);
+                setSel(root, k, root);
+                openSub(root, root, k, true);
+            }
+            return;
+        }
+        case VK_ENTER:
+        case VK_NEWLINE:
+            if (m->sel >= 0)
+                choose(root, m, m->sel, false);
+            return;
+        case VK_F1:
+            if (m->sel >= 0)
+                helpForMenuItem(ownerOf(root), m->items[m->sel].mi.id);
+            return;
+        default:
+            break;
+        }
+    }
+    if ((fs & KC_CHAR) && ch > ' ') {
+        ULONG want = (ULONG)toupper(ch & 0xff);
+        for (size_t k = 0; k < m->items.size(); ++k)
+            if (selectable(m->items[k]) && mnemonicOf(m->items[k].text) == want) {
+                setSel(m, (int)k, root);
+                choose(root, m, (int)k, false);
+                return;
+            }
+    }
+}
+
+// ---- item messages -----------------------------------------------------------------------
+
+MRESULT insertItem(Menu *m, const MENUITEM *pmi, PCSZ text)
+{
+    if (!pmi)
+        return MRFROMLONG((LONG)MIT_ERROR);
+    Item it;
+    it.mi = *pmi;
+    if ((pmi->afStyle & MIS_TEXT) || !(pmi->afStyle & (MIS_BITMAP | MIS_SEPARATOR | MIS_OWNERDRAW)))
+        it.text = text ? text : "";
+    if ((pmi->afStyle & MIS_BITMAP) && !it.mi.hItem && text)
+        it.mi.hItem = (ULONG)text;
+    if ((pmi->afStyle & MIS_SUBMENU) && pmi->hwndSubMenu) {
+        if (!dataOf(pmi->hwndSubMenu))
+            return MRFROMLONG((LONG)MIT_ERROR);
+        WinSetOwner(pmi->hwndSubMenu, m->hwnd);
+        HWND par = WinQueryWindow(pmi->hwndSubMenu, QW_PARENT);
+        if (par != HWND_OBJECT && par != HWND_DESKTOP && par != WinQueryObjectWindow(HWND_DESKTOP))
+            WinSetParent(pmi->hwndSubMenu, HWND_OBJECT, FALSE);
+    }
+    SHORT pos = pmi->iPosition;
+    size_t at = (pos < 0 || (size_t)pos > m->items.size()) ? m->items.size() : (size_t)pos;
+    if (pos < 0 && pos != MIT_END)
+        return MRFROMLONG((LONG)MIT_ERROR);
+    m->items.insert(m->items.begin() + (long)at, std::move(it));
+    if (m->sel >= (int)at)
+        ++m->sel;
+    for (size_t i = 0; i < m->items.size(); ++i)
+        m->items[i].mi.iPosition = (SHORT)i;
+    invalidate(m);
+    return MRFROMLONG((LONG)at);
+}
+
+void closeIfOpen(HWND hwndSub)
+{
+    Menu *s = dataOf(hwndSub);
+    if (!s || !s->root)
+        return;
+    if (Menu *root = dataOf(s->root)) {
+        auto pos = std::find(root->chain.begin(), root->chain.end(), hwndSub);
+        if (pos != root->chain.end() && pos != root->chain.begin())
+            closeFrom(root, (size_t)(pos - root->chain.begin()) - 1);
+    }
+}
+
+MRESULT removeItem(Menu *self, USHORT id, bool deep, bool destroy)
+{
+    Found f;
+    if (!findItem(self, id, deep, &f))
+        return MRFROMLONG((LONG)self->items.size());
+    Menu *m = f.m;
+    HWND sub = (m->items[f.idx].mi.afStyle & MIS_SUBMENU) ? m->items[f.idx].mi.hwndSubMenu : NULLHANDLE;
+    if (sub)
+        closeIfOpen(sub);
+    m->items.erase(m->items.begin() + f.idx);
+    if (m->sel == f.idx)
+        m->sel = -1;
+    else if (m->sel > f.idx)
+        --m->sel;
+    for (size_t i = 0; i < m->items.size(); ++i)
+        m->items[i].mi.iPosition = (SHORT)i;
+    invalidate(m);
+    LONG left = (LONG)m->items.size();
+    if (sub && destroy)
+        WinDestroyWindow(sub);
+    else if (sub)
+        WinSetOwner(sub, NULLHANDLE);
+    return MRFROMLONG(left);
+}
+
+bool itemValid(Menu *self, USHORT id, int depth = 0)
+{
+    // Valid when the item and every submenu item leading to it are enabled.
+    for (Item &it : self->items) {
+        if (it.mi.id == id)
+            return !(it.mi.afAttribute & MIA_DISABLED);
+        if ((it.mi.afStyle & MIS_SUBMENU) && depth < 16 && !(it.mi.afAttribute & MIA_DISABLED))
+            if (Menu *s = dataOf(it.mi.hwndSubMenu))
+                if (itemValid(s, id, depth + 1))
+                    return true;
+    }
+    return false;
+}
+
+MRESULT menuMessage(Menu *m, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    USHORT id = SHORT1FROMMP(mp1);
+    bool deep = SHORT2FROMMP(mp1) != 0;
+    Found f;
+    switch (msg) {
+    case MM_INSERTITEM:
+        return insertItem(m, (const MENUITEM *)PVOIDFROMMP(mp1), (PCSZ)PVOIDFROMMP(mp2));
+    case MM_DELETEITEM:
+        return removeItem(m, id, deep, true);
+    case MM_REMOVEITEM:
+        return removeItem(m, id, deep, false);
+    case MM_QUERYITEM: {
+        PMENUITEM pmi = (PMENUITEM)PVOIDFROMMP(mp2);
+        if (!findItem(m, id, deep, &f) || !pmi)
+            return MRFROMLONG(FALSE);
+        *pmi = f.m->items[f.idx].mi;
+        pmi->iPosition = (SHORT)f.idx;
+        return MRFROMLONG(TRUE);
+    }
+    case MM_SETITEM: {
+        const MENUITEM *pmi = (const MENUITEM *)PVOIDFROMMP(mp2);
+        if (!pmi || !findItem(m, pmi->id, deep, &f))
+            return MRFROMLONG(FALSE);
+        MENUITEM &mi = f.m->items[f.idx].mi;
+        if ((pmi->afStyle & MIS_SUBMENU) && pmi->hwndSubMenu && pmi->hwndSubMenu != mi.hwndSubMenu) {
+            if (!dataOf(pmi->hwndSubMenu))
+                return MRFROMLONG(FALSE);
+            WinSetOwner(pmi->hwndSubMenu, f.m->hwnd);
+        }
+        mi.afStyle = pmi->afStyle;
+        mi.afAttribute = pmi->afAttribute;
+        mi.hwndSubMenu = pmi->hwndSubMenu;
+        mi.hItem = pmi->hItem;
+        invalidate(f.m);
+        return MRFROMLONG(TRUE);
+    }
+    case MM_QUERYITEMCOUNT:
+        return MRFROMLONG((LONG)m->items.size());
+    case MM_SETITEMTEXT: {
+        if (!findItem(m, id, true, &f))
+            return MRFROMLONG(FALSE);
+        PCSZ t = (PCSZ)PVOIDFROMMP(mp2);
+        f.m->items[f.idx].text = t ? t : "";
+        invalidate(f.m);
+        return MRFROMLONG(TRUE);
+    }
+    case MM_QUERYITEMTEXT: {
+        SHORT cch = (SHORT)SHORT2FROMMP(mp1);
+        PSZ buf = (PSZ)PVOIDFROMMP(mp2);
+        if (!findItem(m, id, true, &f))
+            return MRFROMLONG(0);
+        const std::string &t = f.m->items[f.idx].text;
+        if (!buf || cch <= 0)
+            return MRFROMLONG((LONG)t.size());
+        size_t n = std::min(t.size(), (size_t)(cch - 1));
+        memcpy(buf, t.data(), n);
+        buf[n] = '\0';
+        return MRFROMLONG((LONG)n);
+    }
+    case MM_QUERYITEMTEXTLENGTH:
+        if (!findItem(m, id, true, &f))
+            return MRFROMLONG(0);
+        return MRFROMLONG((LONG)f.m->items[f.idx].text.size());
+    case MM_SETITEMHANDLE:
+        if (!findItem(m, id, true, &f))
+            return MRFROMLONG(FALSE);
+        f.m->items[f.idx].mi.hItem = LONGFROMMP(mp2);
+        invalidate(f.m);
+        return MRFROMLONG(TRUE);
+    case MM_ITEMPOSITIONFROMID:
+        if (!findItem(m, id, deep, &f))
+            return MRFROMLONG((LONG)MIT_NONE);
+        return MRFROMLONG(f.idx);
+    case MM_ITEMIDFROMPOSITION: {
+        SHORT pos = (SHORT)SHORT1FROMMP(mp1);
+        if (pos < 0 || (size_t)pos >= m->items.size())
+            return MRFROMLONG((LONG)MIT_ERROR);
+        return MRFROMLONG(m->items[pos].mi.id);
+    }
+    case MM_QUERYITEMATTR:
+        if (!findItem(m, id, deep, &f))
+            return MRFROMLONG(0);
+        return MRFROMLONG(f.m->items[f.idx].mi.afAttribute & SHORT1FROMMP(mp2));
+    case MM_SETITEMATTR: {
+        if (!findItem(m, id, deep, &f))
+            return MRFROMLONG(FALSE);
+        USHORT mask = SHORT1FROMMP(mp2), data = SHORT2FROMMP(mp2);
+        MENUITEM &mi = f.m->items[f.idx].mi;
+        mi.afAttribute = (USHORT)((mi.afAttribute & ~mask) | (data & mask));
+        WinInvalidateRect(f.m->hwnd, NULL, FALSE);
+        return MRFROMLONG(TRUE);
+    }
+    case MM_ISITEMVALID:
+        return MRFROMLONG(deep ? itemValid(m, id) : (findItem(m, id, false, &f) && !(f.m->items[f.idx].mi.afAttribute & MIA_DISABLED)));
+    case MM_QUERYITEMRECT: {
+        PRECTL prc = (PRECTL)PVOIDFROMMP(mp2);
+        if (!prc || !findItem(m, id, deep, &f))
+            return MRFROMLONG(FALSE);
+        ensureLayout(f.m);
+        *prc = f.m->items[f.idx].rc;
+        return MRFROMLONG(TRUE);
+    }
+    case MM_SELECTITEM: {
+        if ((SHORT)id == MIT_NONE) {
+            setSel(m, -1, nullptr);
+            return MRFROMLONG(TRUE);
+        }
+        if (!findItem(m, id, deep, &f))
+            return MRFROMLONG(FALSE);
+        Menu *root = m->inMode ? m : nullptr;
+        setSel(f.m, f.idx, root);
+        return MRFROMLONG(TRUE);
+    }
+    case MM_QUERYSELITEMID: {
+        Menu *cur = m;
+        for (int d = 0; d < 16 && cur; ++d) {
+            if (cur->sel < 0)
+                return MRFROMLONG((LONG)MIT_NONE);
+            const Item &it = cur->items[cur->sel];
+            Menu *s = (deep && (it.mi.afStyle & MIS_SUBMENU)) ? dataOf(it.mi.hwndSubMenu) : nullptr;
+            if (!s || s->sel < 0)
+                return MRFROMLONG(it.mi.id);
+            cur = s;
+        }
+        return MRFROMLONG((LONG)MIT_NONE);
+    }
+    case MM_STARTMENUMODE: {
+        if (!m->inMode) {
+            enterMode(m, !isBar(m), PU_KEYBOARD);
+            WinSetFocus(HWND_DESKTOP, m->hwnd);
+        }
+        if (m->sel < 0)
+            setSel(m, nextSelectable(m, -1, 1), m);
+        if (SHORT1FROMMP(mp1))
+            openSub(m, m, m->sel, true);
+        return MRFROMLONG(TRUE);
+    }
+    case MM_ENDMENUMODE:
+        endMode(rootOf(m), nullptr, -1, false);
+        return MRFROMLONG(TRUE);
+    case MM_QUERYDEFAULTITEMID:
+        return MRFROMLONG((LONG)m->defaultId);
+    case MM_SETDEFAULTITEMID:
+        m->defaultId = (SHORT)id;
+        return MRFROMLONG(TRUE);
+    default:
+        return 0;
+    }
+}
+
+MRESULT EXPENTRY menuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    Menu *m = dataOf(hwnd);
+    switch (msg) {
+    case WM_CREATE: {
+        auto *nm = new Menu;
+        nm->hwnd = hwnd;
+        PCREATESTRUCT pcs = (PCREATESTRUCT)PVOIDFROMMP(mp2);
+        nm->style = pcs ? pcs->flStyle : WinQueryWindowULong(hwnd, QWL_STYLE);
+        {
+            std::lock_guard<std::mutex> g(gLock);
+            menus()[hwnd] = nm;
+        }
+        addFromTemplate(nm, (const MENUTEMPLATE *)PVOIDFROMMP(mp1));
+        return 0;
+    }
+    case WM_DESTROY: {
+        if (!m)
+            break;
+        if (m->inMode) {
+            closeFrom(m, 0);
+            if (WinQueryCapture(HWND_DESKTOP) == hwnd)
+                WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+        }
+        if (m->root && m->root != hwnd)
+            closeIfOpen(hwnd);
+        std::vector<HWND> subs;
+        for (Item &it : m->items)
+            if ((it.mi.afStyle & MIS_SUBMENU) && it.mi.hwndSubMenu)
+                subs.push_back(it.mi.hwndSubMenu);
+        {
+            std::lock_guard<std::mutex> g(gLock);
+            menus().erase(hwnd);
+        }
+        delete m;
+        for (HWND s : subs)
+            WinDestroyWindow(s);
+        return 0;
+    }
+    case WM_PAINT:
+        if (m) {
+            paint(m);
+            return 0;
+        }
+        break;
+    case WM_SIZE:
+    case WM_PRESPARAMCHANGED:
+        if (m)
+            invalidate(m);
+        break;
+    case WM_MOUSEMOVE:
+        if (m) {
+            onMouse(m, msg, mp1);
+            WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+            return MRFROMLONG(TRUE);
+        }
+        break;
+    case WM_BUTTON1DOWN: case WM_BUTTON2DOWN: case WM_BUTTON3DOWN:
+    case WM_BUTTON1UP: case WM_BUTTON2UP: case WM_BUTTON3UP:
+        if (m) {
+            onMouse(m, msg, mp1);
+            return MRFROMLONG(TRUE);
+        }
+        break;
+    case WM_BUTTON1DBLCLK: case WM_BUTTON2DBLCLK: case WM_BUTTON3DBLCLK:
+        if (m) {
+            // A double click counts as a second press.
+            onMouse(m, msg == WM_BUTTON1DBLCLK ? WM_BUTTON1DOWN : msg == WM_BUTTON2DBLCLK ? WM_BUTTON2DOWN : WM_BUTTON3DOWN, mp1);
+            return MRFROMLONG(TRUE);
+        }
+        break;
+    case WM_BUTTON1CLICK: case WM_BUTTON2CLICK: case WM_BUTTON3CLICK:
+        return MRFROMLONG(TRUE);
+    case WM_CHAR:
+        if (m && m->inMode) {
+            onChar(m, mp1, mp2);
+            return MRFROMLONG(TRUE);
+        }
+        break;
+    case WM_QUERYDLGCODE:
+        return MRFROMLONG(DLGC_MENU);
+    case WM_ACTIVATE:
+    case WM_SETFOCUS:
+        return 0;
+    default:
+        if (m && msg >= MM_INSERTITEM && msg <= MM_QUERYITEMRECT)
+            return menuMessage(m, msg, mp1, mp2);
+        if (m && (msg == MM_QUERYDEFAULTITEMID || msg == MM_SETDEFAULTITEMID))
+            return menuMessage(m, msg, mp1, mp2);
+        break;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+} // namespace
+
+void registerMenuClasses(HAB hab)
+{
+    WinRegisterClass(hab, WC_MENU, menuWndProc, CS_SAVEBITS | CS_SYNCPAINT, 8);
+    registerMsgBoxClasses(hab);
+    registerHelpClasses(hab);
+}
+
+} // namespace os2
+
+using namespace os2;
+
+extern "C" HWND APIENTRY WinCreateMenu(HWND hwndParent, PVOID lpmt)
+{
+    const MENUTEMPLATE *t = static_cast<const MENUTEMPLATE *>(lpmt);
+    ULONG style = t ? t->flStyle : 0;
+    USHORT id = t ? t->id : 0;
+    HWND parent = hwndParent, owner = hwndParent;
+    ULONG ws = 0;
+    if (style & MS_ACTIONBAR) {
+        ws = WS_VISIBLE;
+        if (!parent)
+            parent = HWND_DESKTOP;
+    } else {
+        // Popups and submenus rest as object windows until shown.
+        parent = HWND_OBJECT;
+    }
+    return WinCreateWindow(parent, WC_MENU, "", style | ws, 0, 0, 0, 0, owner, HWND_TOP, id, lpmt, NULL);
+}
+
+extern "C" HWND APIENTRY WinLoadMenu(HWND hwndFrame, HMODULE hmod, ULONG idMenu)
+{
+    const ResourceEntry *e = findResource(hmod, RT_MENU, idMenu);
+    if (!e || !e->data) {
+        wmSetError(PMERR_RESOURCE_NOT_FOUND);
+        return NULLHANDLE;
+    }
+    const MENUTEMPLATE *t = static_cast<const MENUTEMPLATE *>(e->data);
+    HMODULE prev = tlsModule;
+    tlsModule = hmod;
+    HWND h;
+    if (t->flStyle & MS_ACTIONBAR)
+        h = WinCreateWindow(hwndFrame ? hwndFrame : HWND_DESKTOP, WC_MENU, "", t->flStyle | WS_VISIBLE, 0, 0, 0, 0,
+                            hwndFrame, HWND_TOP, FID_MENU, (PVOID)t, NULL);
+    else
+        h = WinCreateMenu(hwndFrame, (PVOID)t);
+    tlsModule = prev;
+    return h;
+}
+
+extern "C" BOOL APIENTRY WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu,
+                                      LONG x, LONG y, LONG idItem, ULONG fs)
+{
+    Menu *m = dataOf(hwndMenu);
+    if (!m) {
+        wmSetError(PMERR_INVALID_HWND);
+        return FALSE;
+    }
+    if (m->inMode)
+        endMode(m, nullptr, -1, false);
+    if (!hwndParent)
+        hwndParent = HWND_DESKTOP;
+    POINTL pt = {x, y};
+    if (hwndParent != HWND_DESKTOP)
+        WinMapWindowPoints(hwndParent, HWND_DESKTOP, &pt, 1);
+    WinSetParent(hwndMenu, HWND_DESKTOP, FALSE);
+    if (hwndOwner)
+        WinSetOwner(hwndMenu, hwndOwner);
+    m->sel = -1;
+    m->layoutValid = false;
+    ensureLayout(m);
+    LONG cx = m->cx, cy = m->cy;
+    LONG x0 = pt.x, y0 = pt.y;
+    Found f;
+    bool onItem = (fs & PU_POSITIONONITEM) && findItem(m, (USHORT)idItem, false, &f);
+    if (onItem) {
+        const RECTL &r = m->items[f.idx].rc;
+        x0 = pt.x - (r.xLeft + std::min<LONG>(12, (r.xRight - r.xLeft) / 2));
+        y0 = pt.y - (r.yBottom + r.yTop) / 2;
+    }
+    LONG cxScr = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    LONG cyScr = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    if (fs & PU_HCONSTRAIN)
+        x0 = std::max<LONG>(0, std::min(x0, cxScr - cx));
+    if (fs & PU_VCONSTRAIN)
+        y0 = std::max<LONG>(0, std::min(y0, cyScr - cy));
+    WinSetWindowPos(hwndMenu, HWND_TOP, x0, y0, cx, cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
+    m->layoutValid = false;
+    enterMode(m, true, fs);
+    if ((fs & (PU_SELECTITEM | PU_POSITIONONITEM)) && findItem(m, (USHORT)idItem, false, &f))
+        setSel(m, f.idx, m);
+    return TRUE;
+}
