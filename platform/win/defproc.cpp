@@ -200,6 +200,19 @@ extern "C" MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, M
         return owner ? WinSendMsg(owner, msg, mp1, mp2) : (MRESULT)FALSE;
     }
 
+    case WM_TRANSLATEACCEL: {
+        // Up to the frame that owns an accelerator table.
+        HWND parent;
+        {
+            Lock l = lock();
+            Window *w = win(hwnd);
+            parent = w ? w->parent : 0;
+        }
+        if (parent && parent != HWND_DESKTOP && parent != HWND_OBJECT)
+            return WinSendMsg(parent, msg, mp1, mp2);
+        return (MRESULT)FALSE;
+    }
+
     case WM_SYSCOMMAND: {
         HWND parent;
         {

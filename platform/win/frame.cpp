@@ -688,6 +688,17 @@ MRESULT EXPENTRY frameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             WinSendMsg(hwnd, WM_TRACKFRAME, MPFROMSHORT(fs), 0);
         return MRFROMLONG(TRUE);
     }
+    case WM_TRANSLATEACCEL:
+        if (WinTranslateAccel(WinQueryAnchorBlock(hwnd), hwnd, NULLHANDLE, (PQMSG)PVOIDFROMMP(mp1)))
+            return MRFROMLONG(TRUE);
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_COMMAND: {
+        // Commands of the frame's accelerators and menus are the client's.
+        HWND hClient = child(hwnd, FID_CLIENT);
+        if (hClient)
+            return WinSendMsg(hClient, msg, mp1, mp2);
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
     case WM_CHAR:
         if (systemKey(hwnd, mp1, mp2))
             return MRFROMLONG(TRUE);

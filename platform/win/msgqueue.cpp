@@ -376,6 +376,17 @@ extern "C" BOOL APIENTRY WinBroadcastMsg(HWND hwndParent, ULONG msg, MPARAM mp1,
     return TRUE;
 }
 
+// A key becomes a command where an accelerator table says so: the key's
+// window asks up its parent chain with WM_TRANSLATEACCEL, and a frame with
+// a table (or the queue's table) rewrites the message, as PM does after
+// the input hooks have seen the key.
+static void translateAccelerator(PQMSG pqmsg)
+{
+    if (pqmsg->msg != WM_CHAR || !pqmsg->hwnd || !WinIsWindow(0, pqmsg->hwnd))
+        return;
+    WinSendMsg(pqmsg->hwnd, WM_TRANSLATEACCEL, MPFROMP(pqmsg), nullptr);
+}
+
 extern "C" BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast)
 {
     Queue *q;
@@ -391,6 +402,7 @@ extern "C" BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG 
         pqmsg->msg = WM_QUIT;
         return FALSE;
     }
+    translateAccelerator(pqmsg);
     return pqmsg->msg != WM_QUIT;
 }
 
@@ -406,7 +418,11 @@ extern "C" BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG
             return FALSE;
         }
     }
-    return readQueue(q, pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, (fl & PM_REMOVE) != 0, false);
+    if (!readQueue(q, pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, (fl & PM_REMOVE) != 0, false))
+        return FALSE;
+    if (fl & PM_REMOVE)
+        translateAccelerator(pqmsg);
+    return TRUE;
 }
 
 extern "C" BOOL APIENTRY WinWaitMsg(HAB hab, ULONG msgFirst, ULONG msgLast)

@@ -113,4 +113,32 @@ TEST_F(MenuTest, StringsFromTheProgramsResources)
     DosFreeModule(hmod);
 }
 
+TEST_F(MenuTest, FrameTableTurnsTypedKeysIntoCommandsForTheClient)
+{
+    ULONG fcf = FCF_TITLEBAR | FCF_ACCELTABLE;
+    HWND client = NULLHANDLE;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, "MenuTestOwner", "Keys", 0,
+                                    NULLHANDLE, 9256, &client);
+    ASSERT_NE(frame, NULLHANDLE);
+    ASSERT_NE(client, NULLHANDLE);
+    WinSetWindowPos(frame, HWND_TOP, 100, 100, 300, 200, SWP_MOVE | SWP_SIZE | SWP_ACTIVATE | SWP_SHOW);
+    WinSetFocus(HWND_DESKTOP, client);
+    os2test::pumpMessages();
+    ownerLog().clear();
+
+    os2test::key(VK_F3, 0);
+    os2test::key(VK_F3, 0, KC_CTRL | KC_ALT);
+    os2test::key(VK_F5, 0);                 // not in the table: stays a key
+    os2test::pumpMessages();
+    std::vector<OwnerMsg> commands;
+    for (const OwnerMsg &m : ownerLog())
+        if (m.msg == WM_COMMAND)
+            commands.push_back(m);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(SHORT1FROMMP((MPARAM)commands[0].mp1), 303);
+    EXPECT_EQ(SHORT1FROMMP((MPARAM)commands[0].mp2), CMDSRC_ACCELERATOR);
+    EXPECT_EQ(SHORT1FROMMP((MPARAM)commands[1].mp1), 309);
+    WinDestroyWindow(frame);
+}
+
 } // namespace
