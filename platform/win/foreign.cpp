@@ -45,12 +45,51 @@ HWND createLocked(const ForeignInfo &info)
     return hwnd;
 }
 
+bool sameRect(const RECTL &a, const RECTL &b)
+{
+    return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight && a.yTop == b.yTop;
+}
+
+// What another program's window does is sent to its handle as PM would
+// send it, so that the send-message hooks of every program see it.
+void sendAsPM(HWND hwnd, ULONG msg, const ForeignInfo *before, const ForeignInfo *after)
+{
+    if (msg != WM_WINDOWPOSCHANGED) {
+        WinSendMsg(hwnd, msg, nullptr, nullptr);
+        return;
+    }
+    SWP aswp[2] = {};
+    const ForeignInfo *infos[2] = {after, before};
+    for (int i = 0; i < 2; i++) {
+        const RECTL &rc = infos[i]->rc;
+        aswp[i].x = rc.xLeft;
+        aswp[i].y = rc.yBottom;
+        aswp[i].cx = rc.xRight - rc.xLeft;
+        aswp[i].cy = rc.yTop - rc.yBottom;
+        aswp[i].hwnd = hwnd;
+    }
+    aswp[0].fl = SWP_MOVE | SWP_SIZE;
+    if (after->visible != before->visible)
+        aswp[0].fl |= after->visible ? SWP_SHOW : SWP_HIDE;
+    if (after->minimized && !before->minimized)
+        aswp[0].fl |= SWP_MINIMIZE;
+    if (after->maximized && !before->maximized)
+        aswp[0].fl |= SWP_MAXIMIZE;
+    if ((before->minimized || before->maximized) && !after->minimized && !after->maximized)
+        aswp[0].fl |= SWP_RESTORE;
+    WinSendMsg(hwnd, WM_WINDOWPOSCHANGED, MPFROMP(aswp), nullptr);
+    if (after->visible != before->visible)
+        WinSendMsg(hwnd, WM_SHOW, MPFROMLONG(after->visible), nullptr);
+}
+
 } // namespace
 
 void foreignCreatedImpl(const ForeignInfo &info)
 {
     HWND hwnd;
     ForeignEvent what;
+    ForeignInfo before;
+    bool moved = false;
     {
         Lock l = lock();
         if (!win(HWND_DESKTOP) || !info.id)
@@ -58,6 +97,9 @@ void foreignCreatedImpl(const ForeignInfo &info)
         auto it = st().foreignById.find(info.id);
         if (it != st().foreignById.end() && win(it->second)) {
             hwnd = it->second;
+            before = win(hwnd)->finfo;
+            moved = !sameRect(before.rc, info.rc) || before.visible != info.visible ||
+                    before.minimized != info.minimized || before.maximized != info.maximized;
             applyInfo(win(hwnd), info);
             what = FOREIGN_CHANGED;
         } else {
@@ -65,6 +107,10 @@ void foreignCreatedImpl(const ForeignInfo &info)
             what = FOREIGN_CREATED;
         }
     }
+    if (what == FOREIGN_CREATED)
+        sendAsPM(hwnd, WM_CREATE, nullptr, nullptr);
+    else if (moved)
+        sendAsPM(hwnd, WM_WINDOWPOSCHANGED, &before, &info);
     notify(hwnd, what);
 }
 
@@ -82,6 +128,17 @@ void foreignDestroyedImpl(ULONG id)
         if (it == st().foreignById.end())
             return;
         hwnd = it->second;
+        if (!win(hwnd)) {
+            st().foreignById.erase(it);
+            return;
+        }
+    }
+    sendAsPM(hwnd, WM_DESTROY, nullptr, nullptr);
+    {
+        Lock l = lock();
+        auto it = st().foreignById.find(id);
+        if (it == st().foreignById.end() || it->second != hwnd)
+            return;
         st().foreignById.erase(it);
         Window *w = win(hwnd);
         if (!w)

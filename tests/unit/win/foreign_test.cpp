@@ -121,4 +121,36 @@ TEST_F(Foreign, StackingFollowsTheDriver)
     EXPECT_LT(pa, pb) << "a was raised above b";
 }
 
+// Every program's send-message hook sees other programs' windows come, go
+// and move, as the messages PM sends them.
+std::vector<std::pair<HWND, ULONG>> g_sent;
+VOID EXPENTRY RecordSend(HAB, PSMHSTRUCT psmh, BOOL)
+{
+    switch (psmh->msg) {
+    case WM_CREATE: case WM_WINDOWPOSCHANGED: case WM_SHOW: case WM_DESTROY:
+        g_sent.push_back({psmh->hwnd, psmh->msg});
+    }
+}
+
+TEST_F(Foreign, SendHooksSeeCreationMovesAndDestruction)
+{
+    g_sent.clear();
+    ASSERT_TRUE(WinSetHook(hab(), NULLHANDLE, HK_SENDMSG, (PFN)RecordSend, NULLHANDLE));
+    ULONG id = os2test::createForeign("XClock", "clock", RECTL{0, 0, 100, 100}, 77);
+    HWND f = os2test::foreignHwnd(id);
+    ASSERT_NE(f, 0u);
+    os2test::memoryDriver().setForeignRect(id, RECTL{50, 50, 150, 150});
+    os2test::memoryDriver().setForeignTitle(id, "clock 2");      // a rename is no move
+    os2test::memoryDriver().setForeignVisible(id, false);
+    os2test::destroyForeign(id);
+    os2test::pumpMessages();
+    WinReleaseHook(hab(), NULLHANDLE, HK_SENDMSG, (PFN)RecordSend, NULLHANDLE);
+    std::vector<ULONG> msgs;
+    for (auto &e : g_sent)
+        if (e.first == f)
+            msgs.push_back(e.second);
+    std::vector<ULONG> expected = {WM_CREATE, WM_WINDOWPOSCHANGED, WM_WINDOWPOSCHANGED, WM_SHOW, WM_DESTROY};
+    EXPECT_EQ(msgs, expected);
+}
+
 } // namespace
