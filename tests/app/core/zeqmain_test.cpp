@@ -91,6 +91,16 @@ TEST(ZeqMain, RecordAfterStartHoldsOnlyWhatTheStartWrites)
     EXPECT_ZERO(pConfigFile);
     EXPECT_ZERO(hDLLSpooler);
 
+    // A font dropped on the smarticon bar becomes the popup menu's font.
+    ASSERT_NE(hp.hwndSmarticonBar, NULLHANDLE);
+    static const char szFont[] = "10.Courier";
+    WinSetPresParam(hp.hwndSmarticonBar, PP_FONTNAMESIZE, sizeof szFont, (PVOID)szFont);
+    EXPECT_STREQ((char *)HookParameters.ucPopupMenuFont, szFont);
+    char szMenuFont[64] = "";
+    ULONG ulId = 0;
+    WinQueryPresParam(hp.hwndPopupMenu, PP_FONTNAMESIZE, 0, &ulId, sizeof szMenuFont, szMenuFont, QPF_NOINHERIT);
+    EXPECT_STREQ(szMenuFont, szFont);
+
     WinPostMsg(hp.hwndClient, WM_CLOSE, MPVOID, MPVOID);
     HookParameters.ulStatusFlag |= DS_QUIT;
     program.join();
