@@ -1,0 +1,41 @@
+/* configfile.h - the configuration file: reading it into the menu tree
+ * (and the popup menu and hotkey table), writing the tree back.
+ */
+#ifndef CONFIGFILE_H
+#define CONFIGFILE_H
+
+#include "zeq.h"
+
+#define CFG_LINE_SIZE           512     /* the reader's line buffer */
+#define CFG_SCAN_SIZE           256     /* lines before "PROFILE START" */
+
+#define CFG_TEXT_NOOPEN_READ    "Cannot open confguration file - assuming empty file"
+#define CFG_TEXT_INVALID        "Configuration file does not contain valid data - assuming empty file"
+#define CFG_TEXT_NOSAVE         "Cannot open confguration file - changes won't be saved"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Reads the entries after "PROFILE START" from HookParameters.pConfigFile
+ * into the level that starts at pMenuData, a fresh node: links the nodes,
+ * inserts each into the popup menu and binds hotkeys into pKeyData. */
+VOID LoadMenuData(PMENUDATA pMenuData);
+/* The whole read of pszConfigFile: sets DS_NOCONFIGMENU, opens the file
+ * into pConfigFile, allocates pMenuRoot, finds "PROFILE START", reads,
+ * closes, reports a missing file or invalid data, sets pMenuCurrent. */
+VOID ReadConfiguration(HWND hwndOwner);
+
+/* Writes the level that starts at pFirst with all its submenus to
+ * HookParameters.pConfigFile; FALSE when a write failed. */
+BOOL SaveMenuData(PMENUDATA pFirst);
+/* Writes pMenuRoot to pszConfigFile: a new file beside it that replaces
+ * the old one only once it is complete. A failure leaves the old file,
+ * is reported, and gives FALSE. */
+BOOL SaveConfiguration(HWND hwndOwner);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* CONFIGFILE_H */
