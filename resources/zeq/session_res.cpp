@@ -53,9 +53,8 @@ const DLGTEMPLATE dlgAbout =
     DLG_TEMPLATE(IDD_ABOUT, "Zeq - Vantrel (About)", 0, 0, 224, 90,
                  FS_DLGBORDER | WS_VISIBLE, FCF_TITLEBAR | FCF_SYSMENU, aAbout);
 
-// Help subtables of the three dialogs, for the program's help table:
-// { 950, 0xffff0000 | 3950, 950 }, { 900, 0xffff0000 | 3900, 900 },
-// { 550, 0xffff0000 | 3550, 302 }.
+// Help subtables of the three dialogs; the program's help table 3001
+// (program.cpp) names them for the dialog ids 950, 900 and 550.
 const USHORT aSub3950[] = {2, IDEF_SPUSER, HELP_STARTUPPARAMETERS, IDPB_SPACCEPT, HELP_STARTUPPARAMETERS,
                            IDPB_SPIGNORE, HELP_STARTUPPARAMETERS, IDPB_SPHELP, HELP_STARTUPPARAMETERS, 0};
 const USHORT aSub3900[] = {2, IDST_SDTEXT, HELP_SHUTDOWN, 0};

@@ -54,17 +54,23 @@ stays.
 :h1 res=3108.Dialog or menu
 A dialog of Zeq could not be created, or the popup menu could not be
 changed. The system may be short of resources.
-:h1 res=3109.Starting a program
-The program could not be started as configured. Check the program's path,
-its working directory and its parameters in the menu setup.
-:h1 res=3110.Starting a program
-The program's session could not be started. The message shows the error
-the system reported and the program or module it names.
-:h1 res=3111.Opening an object
-The object the menu entry names could not be found or opened.
+:h1 res=3109.Changing the directory
+Zeq could not make the drive or the directory current: the working
+directory of the program entry, or a drive during the drive scan. The
+program is started from the directory that is current. Check the entry's
+working directory in the menu setup.
+:h1 res=3110.Priority
+Zeq could not raise the priority for the program it starts, or could not
+set its own priority back afterwards. The program starts with the priority
+Zeq has.
+:h1 res=3111.Starting a program
+The program or object of the menu entry could not be started. The message
+names the program, the directory it was started from and the module the
+system blames. Check the program's path, its session type and its
+parameters in the menu setup.
 :h1 res=3112.Drives
-The drives could not be scanned, or a working directory could not be
-made current.
+Zeq could not ask a drive whether it holds removable media or a CD-ROM
+during the drive scan. The drive is left as it is.
 :h1 res=3113.Zeq is the shell process
 Zeq runs in place of the Workplace Shell, and the shell process must not
 end. Zeq ignores the request. Use Ctrl+Alt+F3 if you really want to end it.

@@ -27,20 +27,36 @@ bool AllZero(const void *p, size_t cb)
 
 #define EXPECT_ZERO(field) EXPECT_TRUE(AllZero(&hp.field, sizeof hp.field)) << #field
 
+// The record as it stands when the main window is about to run its first
+// start-up message: what steps 1 to 22 wrote, and nothing else yet.
+HOOKPARAMETERS hpAtStartup;
+bool fSeenStartup;
+
+BOOL EXPENTRY SnapshotAtStartup(HAB, PQMSG pqmsg, ULONG)
+{
+    if (pqmsg->msg == WM_STARTUP && !fSeenStartup) {
+        std::memcpy(&hpAtStartup, pHookParameters, sizeof hpAtStartup);
+        fSeenStartup = true;
+    }
+    return FALSE;
+}
+
 TEST(ZeqMain, RecordAfterStartHoldsOnlyWhatTheStartWrites)
 {
     OS2TESTRESPONDER r{AnswerDefault, nullptr, nullptr, nullptr};
     Os2TestSetResponder(&r);
+    HAB habTest = WinInitialize(0);
+    ASSERT_TRUE(WinSetHook(habTest, NULLHANDLE, HK_INPUT, (PFN)SnapshotAtStartup, NULLHANDLE));
     int iResult = -1;
     std::thread program([&] { iResult = ZeqMain(); });
 
-    // Step 21 loads the popup menu: the start-up is complete after it.
-    for (int i = 0; i < 500 && (pHookParameters == nullptr || HookParameters.hwndPopupMenu == NULLHANDLE); i++)
+    for (int i = 0; i < 500 && !fSeenStartup; i++)
         DosSleep(10);
-    DosSleep(200);
-    ASSERT_NE(HookParameters.hwndPopupMenu, NULLHANDLE);
-    HOOKPARAMETERS hp;
-    std::memcpy(&hp, pHookParameters, sizeof hp);
+    ASSERT_TRUE(fSeenStartup);
+    DosSleep(300);
+    WinReleaseHook(habTest, NULLHANDLE, HK_INPUT, (PFN)SnapshotAtStartup, NULLHANDLE);
+    const HOOKPARAMETERS &hp = hpAtStartup;
+    ASSERT_NE(hp.hwndPopupMenu, NULLHANDLE);
 
     // Written by the start-up.
     EXPECT_NE(hp.ptib, nullptr);
@@ -107,6 +123,7 @@ TEST(ZeqMain, RecordAfterStartHoldsOnlyWhatTheStartWrites)
     EXPECT_EQ(iResult, 0);
     Os2TestSetResponder(nullptr);
     DosDelete((PCSZ)hp.ucIniPath);
+    WinTerminate(habTest);
 }
 
 } // namespace
