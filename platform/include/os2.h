@@ -52,6 +52,9 @@
 #if __has_include("pmspl.h")
 #include "pmspl.h"
 #endif
+#if __has_include("pmdesk.h")
+#include "pmdesk.h"
+#endif
 #if __has_include("os2rtl.h")
 #include "os2rtl.h"
 #endif
