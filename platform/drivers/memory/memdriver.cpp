@@ -8,6 +8,8 @@
 // Every surface keeps its pixels (a backing store), so this driver never
 // asks for a repaint: what is uncovered is still there.
 #include "memdriver.hpp"
+#include "dosinternal.hpp"
+#include "bsedos.h"
 #include "pmwin.h"
 #include "settings.hpp"
 #include "wm.hpp"
@@ -687,6 +689,21 @@ ULONG MemoryDriverImpl::createForeign(const os2test::ForeignSpec &spec)
         f.info.inSwitchList = spec.inSwitchList;
         f.info.jumpable = spec.jumpable;
         f.restoreRc = spec.rc;
+        // A started program's first window takes the state and place its
+        // start asked for, as a real server's first map would.
+        os2::PendingPlacement pp{};
+        if (spec.pid && os2::takePendingPlacement(spec.pid, &pp)) {
+            if ((pp.control & SSF_CONTROL_SETPOS) && pp.cx > 0 && pp.cy > 0)
+                f.info.rc = f.restoreRc = RECTL{pp.x, pp.y, pp.x + pp.cx, pp.y + pp.cy};
+            if (pp.control & SSF_CONTROL_INVISIBLE)
+                f.info.visible = false;
+            else if (pp.control & SSF_CONTROL_MINIMIZE)
+                f.info.minimized = true;
+            else if (pp.control & SSF_CONTROL_MAXIMIZE) {
+                f.info.maximized = true;
+                f.info.rc = RECTL{0, 0, screen_.cx, screen_.cy};
+            }
+        }
         stackAtTop(true, id);
         Report r;
         r.kind = Report::Created;
