@@ -1,0 +1,687 @@
+// foreign.cpp - other programs' top-level windows on X.
+//
+// A client is a top-level window of another program: without a window
+// manager a mapped, not override-redirect child of the root; with one,
+// a window in _NET_CLIENT_LIST or one carrying WM_STATE inside a frame.
+// Its geometry is that of the frame holding it. A client stays known
+// until it is destroyed, also while hidden (a window manager forgets a
+// withdrawn window, we do not). Events only mark clients dirty; after
+// the queue is drained each dirty client is read once and a change is
+// reported, so a batch of 128 moves costs 128 reads, not more.
+#include "x11driver.hpp"
+#include "bsedos.h"
+#include "dosinternal.hpp"
+#include "pmwin.h"
+
+#include <X11/Xatom.h>
+#include <algorithm>
+#include <cstring>
+
+namespace os2::x11 {
+
+namespace {
+
+constexpr long kMaxTitleBytes = 1024;   // cut long titles safely
+constexpr long kNetWmStateRemove = 0, kNetWmStateAdd = 1;
+constexpr long kSourcePager = 2;
+
+bool sameRect(const RECTL &a, const RECTL &b)
+{
+    return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight && a.yTop == b.yTop;
+}
+
+bool sameInfo(const ForeignInfo &a, const ForeignInfo &b)
+{
+    return a.title == b.title && a.className == b.className && sameRect(a.rc, b.rc) && a.visible == b.visible &&
+           a.minimized == b.minimized && a.maximized == b.maximized && a.inSwitchList == b.inSwitchList &&
+           a.jumpable == b.jumpable && a.pid == b.pid;
+}
+
+// Cuts s to at most n bytes without splitting a UTF-8 sequence, and
+// stops at an embedded NUL.
+std::string cutUtf8(const char *s, size_t len, size_t n)
+{
+    len = strnlen(s, len);
+    if (len <= n)
+        return std::string(s, len);
+    size_t end = n;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(s, end);
+}
+
+} // namespace
+
+// ---- properties ---------------------------------------------------------------
+
+std::string X11Driver::textProperty(::Window w, Atom prop, Atom type)
+{
+    Atom actual;
+    int fmt;
+    unsigned long n = 0, after;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(dpy_, w, prop, 0, kMaxTitleBytes / 4 + 1, False, type, &actual, &fmt, &n, &after,
+                           &data) != Success ||
+        !data)
+        return {};
+    std::string out;
+    if (fmt == 8 && actual != None)
+        out = cutUtf8(reinterpret_cast<char *>(data), n, kMaxTitleBytes);
+    XFree(data);
+    return out;
+}
+
+bool X11Driver::cardinalProperty(::Window w, Atom prop, long *out)
+{
+    Atom actual;
+    int fmt;
+    unsigned long n = 0, after;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(dpy_, w, prop, 0, 1, False, AnyPropertyType, &actual, &fmt, &n, &after, &data) !=
+            Success ||
+        !data)
+        return false;
+    bool ok = fmt == 32 && n == 1;
+    if (ok)
+        *out = reinterpret_cast<long *>(data)[0];
+    XFree(data);
+    return ok;
+}
+
+std::vector<Atom> X11Driver::atomList(::Window w, Atom prop)
+{
+    Atom actual;
+    int fmt;
+    unsigned long n = 0, after;
+    unsigned char *data = nullptr;
+    std::vector<Atom> out;
+    if (XGetWindowProperty(dpy_, w, prop, 0, 4096, False, AnyPropertyType, &actual, &fmt, &n, &after, &data) !=
+            Success ||
+        !data)
+        return out;
+    if (fmt == 32)
+        out.assign(reinterpret_cast<Atom *>(data), reinterpret_cast<Atom *>(data) + n);
+    XFree(data);
+    return out;
+}
+
+bool X11Driver::hasProtocol(::Window w, Atom proto)
+{
+    Atom *protos = nullptr;
+    int n = 0;
+    bool found = false;
+    if (XGetWMProtocols(dpy_, w, &protos, &n)) {
+        found = std::find(protos, protos + n, proto) != protos + n;
+        XFree(protos);
+    }
+    return found;
+}
+
+bool X11Driver::wmRunning()
+{
+    long check = 0;
+    if (!cardinalProperty(root_, a_.NET_SUPPORTING_WM_CHECK, &check) || !check)
+        return false;
+    // The check window must exist and point to itself.
+    long self = 0;
+    return cardinalProperty(::Window(check), a_.NET_SUPPORTING_WM_CHECK, &self) && self == check;
+}
+
+void X11Driver::checkWm()
+{
+    lastWm_ = wmRunning();
+    netSupported_ = lastWm_ ? atomList(root_, a_.NET_SUPPORTED) : std::vector<Atom>{};
+}
+
+// From the list read with the window manager: a batch makes no round trip.
+bool X11Driver::supported(Atom a)
+{
+    return lastWm_ && std::find(netSupported_.begin(), netSupported_.end(), a) != netSupported_.end();
+}
+
+// ---- the client list ------------------------------------------------------------
+
+void X11Driver::readRootOrder()
+{
+    ::Window r, p, *kids = nullptr;
+    unsigned n = 0;
+    rootOrder_.clear();
+    if (!XQueryTree(dpy_, root_, &r, &p, &kids, &n))
+        return;
+    rootOrder_.assign(kids, kids + n);
+    if (kids)
+        XFree(kids);
+    std::map<::Window, RootChild> keep;
+    for (::Window w : rootOrder_) {
+        auto it = rootKids_.find(w);
+        if (it != rootKids_.end()) {
+            keep[w] = it->second;
+            continue;
+        }
+        XWindowAttributes wa;
+        if (!XGetWindowAttributes(dpy_, w, &wa))
+            continue;
+        keep[w] = RootChild{wa.x, wa.y, wa.width + 2 * wa.border_width, wa.height + 2 * wa.border_width,
+                            wa.map_state == IsViewable};
+    }
+    rootKids_ = std::move(keep);
+    needOrder_ = false;
+}
+
+::Window X11Driver::frameOf(::Window w)
+{
+    for (int depth = 0; depth < 16 && w; ++depth) {
+        ::Window r, parent, *kids = nullptr;
+        unsigned n;
+        if (!XQueryTree(dpy_, w, &r, &parent, &kids, &n))
+            return 0;
+        if (kids)
+            XFree(kids);
+        if (parent == root_ || !parent)
+            return w;
+        w = parent;
+    }
+    return w;
+}
+
+Client *X11Driver::clientOf(ULONG id)
+{
+    auto it = clients_.find(::Window(id));
+    return it == clients_.end() ? nullptr : &it->second;
+}
+
+Client *X11Driver::clientOfAny(::Window w)
+{
+    if (!w)
+        return nullptr;
+    if (Client *c = clientOf(w))
+        return c;
+    for (auto &[cw, c] : clients_)
+        if (c.frame == w)
+            return &c;
+    return nullptr;
+}
+
+void X11Driver::scan()
+{
+    needScan_ = false;
+    readRootOrder();
+    std::vector<::Window> found;
+    auto consider = [&](::Window w) {
+        if (!w || surfaceWin_.count(w) || std::find(found.begin(), found.end(), w) != found.end())
+            return;
+        found.push_back(w);
+    };
+    if (lastWm_) {
+        for (Atom a : atomList(root_, a_.NET_CLIENT_LIST))
+            consider(::Window(a));
+    }
+    // Without a window manager (or one without the list): the root's
+    // mapped children, or the WM_STATE window inside a frame.
+    for (::Window w : rootOrder_) {
+        if (surfaceWin_.count(w))
+            continue;
+        XWindowAttributes wa;
+        if (!XGetWindowAttributes(dpy_, w, &wa) || wa.override_redirect || wa.c_class != InputOutput)
+            continue;
+        long st = 0;
+        if (cardinalProperty(w, a_.WM_STATE, &st)) {
+            consider(w);
+            continue;
+        }
+        if (lastWm_) {
+            ::Window r, p, *kids = nullptr;
+            unsigned n = 0;
+            if (XQueryTree(dpy_, w, &r, &p, &kids, &n)) {
+                for (unsigned i = 0; i < n; ++i)
+                    if (cardinalProperty(kids[i], a_.WM_STATE, &st) && !surfaceWin_.count(kids[i]))
+                        consider(kids[i]);
+                if (kids)
+                    XFree(kids);
+            }
+        } else if (wa.map_state != IsUnmapped) {
+            consider(w);
+        }
+    }
+    for (::Window w : found) {
+        if (clients_.count(w))
+            continue;
+        // Our own windows reparented by a window manager are not foreign.
+        bool ours = false;
+        for (auto &[h, s] : surfaces_)
+            ours = ours || s.win == w;
+        if (ours)
+            continue;
+        XSelectInput(dpy_, w, StructureNotifyMask | PropertyChangeMask);
+        Client &c = clients_[w];
+        c.win = w;
+        c.info.id = ULONG(w);
+        dirty_.insert(w);
+    }
+    needOrder_ = true;
+}
+
+void X11Driver::dropClient(::Window w)
+{
+    auto it = clients_.find(w);
+    if (it == clients_.end())
+        return;
+    bool reported = it->second.reported;
+    clients_.erase(it);
+    dirty_.erase(w);
+    foreignHwnd_.erase(ULONG(w));
+    if (reported) {
+        Report r;
+        r.kind = Report::Destroyed;
+        r.id = ULONG(w);
+        queue(std::move(r));
+    }
+    needOrder_ = true;
+}
+
+// Reads one client; a window gone meanwhile is dropped.
+void X11Driver::refresh(Client &c)
+{
+    // Errors arrive late and may be about other requests: only the
+    // replies themselves say whether this window is still there.
+    ::Window w = c.win;
+    XWindowAttributes wa;
+    if (!XGetWindowAttributes(dpy_, w, &wa)) {
+        dropClient(w);
+        return;
+    }
+    ForeignInfo before = c.info;
+    ForeignInfo &i = c.info;
+    c.border = wa.border_width;
+    c.frame = frameOf(w);
+    if (!c.frame)
+        c.frame = w;
+    // Frame geometry, and how far the client sits inside it.
+    ::Window r;
+    int fx = wa.x, fy = wa.y;
+    unsigned fw = wa.width + 2 * wa.border_width, fh = wa.height + 2 * wa.border_width, bw, depth;
+    if (c.frame != w) {
+        unsigned gw, gh;
+        int cx = 0, cy = 0;
+        ::Window child;
+        if (!XGetGeometry(dpy_, c.frame, &r, &fx, &fy, &gw, &gh, &bw, &depth) ||
+            !XTranslateCoordinates(dpy_, w, root_, -wa.border_width, -wa.border_width, &cx, &cy, &child)) {
+            // Being reparented right now: read again with the next events.
+            dirty_.insert(w);
+            return;
+        }
+        fw = gw + 2 * bw;
+        fh = gh + 2 * bw;
+        c.extLeft = cx - fx;
+        c.extTop = cy - fy;
+        c.extRight = LONG(fw) - c.extLeft - (wa.width + 2 * wa.border_width);
+        c.extBottom = LONG(fh) - c.extTop - (wa.height + 2 * wa.border_width);
+    } else {
+        c.extLeft = c.extTop = c.extRight = c.extBottom = 0;
+    }
+    i.rc = rectToPM(fx, fy, int(fw), int(fh));
+
+    std::string t = textProperty(w, a_.NET_WM_NAME, a_.UTF8_STRING);
+    if (t.empty())
+        t = textProperty(w, XA_WM_NAME, AnyPropertyType);
+    i.title = t;
+    XClassHint ch{};
+    if (XGetClassHint(dpy_, w, &ch)) {
+        // res_class follows res_name; both are NUL-terminated by Xlib.
+        i.className = ch.res_class ? cutUtf8(ch.res_class, std::strlen(ch.res_class), 255) : std::string();
+        if (ch.res_name)
+            XFree(ch.res_name);
+        if (ch.res_class)
+            XFree(ch.res_class);
+    }
+    long pid = 0;
+    i.pid = cardinalProperty(w, a_.NET_WM_PID, &pid) ? PID(pid) : 0;
+
+    long wmState = 0;
+    bool iconic = cardinalProperty(w, a_.WM_STATE, &wmState) && wmState == IconicState;
+    std::vector<Atom> net = atomList(w, a_.NET_WM_STATE);
+    auto has = [&](Atom a) { return std::find(net.begin(), net.end(), a) != net.end(); };
+    std::vector<Atom> types = atomList(w, a_.NET_WM_WINDOW_TYPE);
+    auto isType = [&](Atom a) { return std::find(types.begin(), types.end(), a) != types.end(); };
+    c.desktop = isType(a_.NET_WM_WINDOW_TYPE_DESKTOP);
+    if (lastWm_) {
+        i.minimized = iconic || has(a_.NET_WM_STATE_HIDDEN);
+        i.maximized = !i.minimized && has(a_.NET_WM_STATE_MAXIMIZED_VERT) && has(a_.NET_WM_STATE_MAXIMIZED_HORZ);
+    } else {
+        i.minimized = c.ownMinimized || iconic;
+        i.maximized = !i.minimized && c.ownMaximized;
+    }
+    bool mapped = wa.map_state != IsUnmapped;
+    i.visible = mapped || i.minimized;
+    i.inSwitchList = !has(a_.NET_WM_STATE_SKIP_TASKBAR) && !wa.override_redirect &&
+                     !isType(a_.NET_WM_WINDOW_TYPE_DOCK) && !c.desktop;
+    i.jumpable = i.inSwitchList && !has(a_.NET_WM_STATE_SKIP_PAGER);
+
+    if (!c.placed && mapped) {
+        c.placed = true;
+        applyPlacement(c);
+    }
+    if (c.desktop)
+        return;   // the desktop of a desktop environment stands for ours
+    if (!c.reported) {
+        c.reported = true;
+        Report rep;
+        rep.kind = Report::Created;
+        rep.info = i;
+        queue(std::move(rep));
+        needOrder_ = true;
+    } else if (!sameInfo(before, i)) {
+        Report rep;
+        rep.kind = Report::Changed;
+        rep.info = i;
+        queue(std::move(rep));
+    }
+}
+
+void X11Driver::refreshDirty()
+{
+    std::set<::Window> todo;
+    todo.swap(dirty_);
+    for (::Window w : todo) {
+        auto it = clients_.find(w);
+        if (it != clients_.end())
+            refresh(it->second);
+    }
+}
+
+// Stacking, top first: the window manager's list when it keeps one,
+// else the order of the root's children (frames).
+void X11Driver::updateStacking()
+{
+    if (needOrder_)
+        readRootOrder();
+    std::vector<ULONG> ids;
+    auto add = [&](::Window w) {
+        Client *c = clientOf(w);
+        if (c && c->reported && !c->desktop && std::find(ids.begin(), ids.end(), ULONG(w)) == ids.end())
+            ids.push_back(ULONG(w));
+    };
+    std::vector<Atom> list = lastWm_ ? atomList(root_, a_.NET_CLIENT_LIST_STACKING) : std::vector<Atom>{};
+    if (!list.empty()) {
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            add(::Window(*it));
+    } else {
+        for (auto it = rootOrder_.rbegin(); it != rootOrder_.rend(); ++it)
+            if (Client *c = clientOfAny(*it))
+                add(c->win);
+    }
+    // Known but not listed (hidden): below the others.
+    for (auto &[w, c] : clients_)
+        add(w);
+    if (ids != lastStacking_) {
+        lastStacking_ = ids;
+        Report r;
+        r.kind = Report::Stacking;
+        r.ids = ids;
+        queue(std::move(r));
+    }
+}
+
+std::vector<ForeignInfo> X11Driver::enumForeign()
+{
+    std::lock_guard lk(mu_);
+    std::vector<ForeignInfo> out;
+    for (ULONG id : lastStacking_)
+        if (Client *c = clientOf(id))
+            out.push_back(c->info);
+    return out;
+}
+
+// ---- placement of a started program's first window -----------------------------
+
+void X11Driver::applyPlacement(Client &c)
+{
+    PendingPlacement pp{};
+    if (!c.info.pid || !takePendingPlacement(c.info.pid, &pp))
+        return;
+    ForeignOp op;
+    op.id = c.info.id;
+    if (pp.control & SSF_CONTROL_SETPOS) {
+        op.rc = RECTL{pp.x, pp.y, pp.x + pp.cx, pp.y + pp.cy};
+        moveClient(c, op.rc, true, pp.cx > 0 && pp.cy > 0);
+    }
+    if (pp.control & SSF_CONTROL_INVISIBLE) {
+        if (lastWm_)
+            XWithdrawWindow(dpy_, c.win, screen_);
+        else
+            XUnmapWindow(dpy_, c.win);
+    } else if (pp.control & SSF_CONTROL_MINIMIZE) {
+        minimizeClient(c);
+    } else if (pp.control & SSF_CONTROL_MAXIMIZE) {
+        maximizeClient(c);
+    }
+    if (pp.fgbg == SSF_FGBG_FORE && !(pp.control & (SSF_CONTROL_INVISIBLE | SSF_CONTROL_MINIMIZE)))
+        activateLocked(c);
+    dirty_.insert(c.win);
+}
+
+// ---- what the window manager asks ------------------------------------------------
+
+void X11Driver::sendRootMessage(::Window w, Atom type, long d0, long d1, long d2, long d3, long d4)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = type;
+    e.xclient.format = 32;
+    long d[5] = {d0, d1, d2, d3, d4};
+    for (int k = 0; k < 5; ++k)
+        e.xclient.data.l[k] = d[k];
+    XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+void X11Driver::setNetState(Client &c, bool add, Atom a1, Atom a2)
+{
+    sendRootMessage(c.win, a_.NET_WM_STATE, add ? kNetWmStateAdd : kNetWmStateRemove, long(a1), long(a2),
+                    kSourcePager, 0);
+}
+
+void X11Driver::moveClient(Client &c, const RECTL &rc, bool move, bool size)
+{
+    // The frame's new upper left in X, and the client's new size.
+    const RECTL &cur = c.info.rc;
+    LONG fw = size ? rc.xRight - rc.xLeft : cur.xRight - cur.xLeft;
+    LONG fh = size ? rc.yTop - rc.yBottom : cur.yTop - cur.yBottom;
+    LONG left = move ? rc.xLeft : cur.xLeft;
+    LONG bottom = move ? rc.yBottom : (size ? cur.yTop - fh : cur.yBottom);
+    int x = left, y = scrH_ - (bottom + fh);
+    // From what the last read knew: a batch makes no round trip.
+    int cw = std::max<LONG>(1, fw - c.extLeft - c.extRight - 2 * c.border);
+    int chh = std::max<LONG>(1, fh - c.extTop - c.extBottom - 2 * c.border);
+    if (!lastWm_ || c.frame == c.win) {
+        XMoveResizeWindow(dpy_, c.win, x, y, cw, chh);
+        if (c.ownMaximized && !lastWm_)
+            c.ownMaximized = false;
+    } else if (supported(a_.NET_MOVERESIZE_WINDOW)) {
+        // Gravity NorthWest: x and y are the frame's; sizes the client's.
+        long flags = NorthWestGravity | (1L << 8) | (1L << 9) | (1L << 10) | (1L << 11) | (kSourcePager << 12);
+        sendRootMessage(c.win, a_.NET_MOVERESIZE_WINDOW, flags, x, y, cw, chh);
+    } else {
+        XMoveResizeWindow(dpy_, c.win, x, y, cw, chh);
+    }
+    dirty_.insert(c.win);
+}
+
+void X11Driver::restackClient(Client &c, const ForeignOp &op)
+{
+    Client *behind = (!op.toTop && !op.toBottom && op.behindId && op.behindId != op.id) ? clientOf(op.behindId)
+                                                                                          : nullptr;
+    if (!op.toTop && !op.toBottom && !behind)
+        return;
+    if (lastWm_ && c.frame != c.win && supported(a_.NET_RESTACK_WINDOW)) {
+        sendRootMessage(c.win, a_.NET_RESTACK_WINDOW, kSourcePager, behind ? long(behind->win) : 0,
+                        op.toTop ? Above : Below, 0, 0);
+        return;
+    }
+    XWindowChanges wc{};
+    unsigned mask = CWStackMode;
+    wc.stack_mode = op.toTop ? Above : Below;
+    if (behind) {
+        // Without a manager frames are the clients; with one the request
+        // on the client goes to the manager with its sibling.
+        wc.sibling = lastWm_ ? behind->win : behind->frame;
+        mask |= CWSibling;
+    }
+    if (lastWm_)
+        XReconfigureWMWindow(dpy_, c.win, screen_, mask, &wc);
+    else
+        XConfigureWindow(dpy_, c.win, mask, &wc);
+    needOrder_ = true;
+}
+
+void X11Driver::minimizeClient(Client &c)
+{
+    if (lastWm_) {
+        XIconifyWindow(dpy_, c.win, screen_);
+    } else {
+        // No manager to iconify: we hide the window and keep the state
+        // in WM_STATE, as a manager would.
+        if (!c.ownMinimized && !c.ownMaximized)
+            c.restoreRc = c.info.rc;
+        c.ownMinimized = true;
+        long st[2] = {IconicState, None};
+        XChangeProperty(dpy_, c.win, a_.WM_STATE, a_.WM_STATE, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char *>(st), 2);
+        XUnmapWindow(dpy_, c.win);
+    }
+    dirty_.insert(c.win);
+}
+
+void X11Driver::maximizeClient(Client &c)
+{
+    if (lastWm_) {
+        if (c.info.minimized)
+            XMapWindow(dpy_, c.win);
+        setNetState(c, true, a_.NET_WM_STATE_MAXIMIZED_VERT, a_.NET_WM_STATE_MAXIMIZED_HORZ);
+    } else {
+        if (c.ownMinimized) {
+            c.ownMinimized = false;
+            XDeleteProperty(dpy_, c.win, a_.WM_STATE);
+            XMapWindow(dpy_, c.win);
+        } else if (!c.ownMaximized) {
+            c.restoreRc = c.info.rc;
+        }
+        moveClient(c, RECTL{0, 0, scrW_, scrH_}, true, true);
+        c.ownMaximized = true;
+    }
+    dirty_.insert(c.win);
+}
+
+void X11Driver::restoreClient(Client &c)
+{
+    if (lastWm_) {
+        if (c.info.minimized)
+            XMapWindow(dpy_, c.win);   // deiconify (ICCCM)
+        if (c.info.maximized)
+            setNetState(c, false, a_.NET_WM_STATE_MAXIMIZED_VERT, a_.NET_WM_STATE_MAXIMIZED_HORZ);
+    } else {
+        bool was = c.ownMinimized || c.ownMaximized;
+        if (c.ownMinimized) {
+            c.ownMinimized = false;
+            XDeleteProperty(dpy_, c.win, a_.WM_STATE);
+            XMapWindow(dpy_, c.win);
+        }
+        if (c.ownMaximized || was) {
+            c.ownMaximized = false;
+            moveClient(c, c.restoreRc, true, true);
+        }
+    }
+    dirty_.insert(c.win);
+}
+
+void X11Driver::activateLocked(Client &c)
+{
+    if (lastWm_) {
+        sendRootMessage(c.win, a_.NET_ACTIVE_WINDOW, kSourcePager, CurrentTime, 0, 0, 0);
+    } else {
+        if (c.ownMinimized)
+            restoreClient(c);
+        XMapRaised(dpy_, c.win);
+        XSetInputFocus(dpy_, c.win, RevertToPointerRoot, CurrentTime);
+        needOrder_ = true;
+    }
+    dirty_.insert(c.win);
+}
+
+void X11Driver::applyForeign(const std::vector<ForeignOp> &ops)
+{
+    std::lock_guard lk(mu_);
+    if (!usable())
+        return;
+    errors_ = 0;
+    for (const ForeignOp &op : ops) {
+        // A window gone meanwhile: its requests fail on the server and
+        // the error handler drops them; the batch goes on.
+        Client *c = clientOf(op.id);
+        if (!c)
+            continue;
+        if (op.fl & SWP_MINIMIZE)
+            minimizeClient(*c);
+        else if (op.fl & SWP_MAXIMIZE)
+            maximizeClient(*c);
+        else if (op.fl & SWP_RESTORE)
+            restoreClient(*c);
+        if (op.fl & (SWP_MOVE | SWP_SIZE))
+            moveClient(*c, op.rc, op.fl & SWP_MOVE, op.fl & SWP_SIZE);
+        if (op.fl & SWP_SHOW) {
+            XMapWindow(dpy_, c->win);
+            dirty_.insert(c->win);
+        }
+        if (op.fl & SWP_HIDE) {
+            if (lastWm_)
+                XWithdrawWindow(dpy_, c->win, screen_);
+            else
+                XUnmapWindow(dpy_, c->win);
+            dirty_.insert(c->win);
+        }
+        if (op.fl & SWP_ZORDER)
+            restackClient(*c, op);
+        if (op.fl & SWP_ACTIVATE)
+            activateLocked(*c);
+    }
+    // One flush for the whole batch; the results come back as events.
+    XFlush(dpy_);
+    wake();
+}
+
+// Asks politely. A client without WM_DELETE_WINDOW is left to the window
+// manager's _NET_CLOSE_WINDOW where one runs, and otherwise left alone:
+// destroying its window or killing its connection could lose its data.
+void X11Driver::closeForeign(ULONG id)
+{
+    std::lock_guard lk(mu_);
+    Client *c = clientOf(id);
+    if (!c || !usable())
+        return;
+    if (hasProtocol(c->win, a_.WM_DELETE_WINDOW)) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = c->win;
+        e.xclient.message_type = a_.WM_PROTOCOLS;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(a_.WM_DELETE_WINDOW);
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy_, c->win, False, NoEventMask, &e);
+    } else if (lastWm_ && supported(a_.NET_CLOSE_WINDOW)) {
+        sendRootMessage(c->win, a_.NET_CLOSE_WINDOW, CurrentTime, kSourcePager, 0, 0, 0);
+    }
+    XFlush(dpy_);
+}
+
+void X11Driver::activateForeign(ULONG id)
+{
+    std::lock_guard lk(mu_);
+    Client *c = clientOf(id);
+    if (!c || !usable())
+        return;
+    activateLocked(*c);
+    XFlush(dpy_);
+    wake();
+}
+
+} // namespace os2::x11

@@ -1,0 +1,255 @@
+// x11driver.hpp - the X11 display driver: our top-level windows as X
+// windows, other programs' top-level windows as foreign windows, global
+// input through the RECORD extension.
+//
+// All X traffic goes through dpy_ (and recDpy_ for recorded input) under
+// mu_. The event thread drains the connection, updates the caches and
+// queues reports; it hands them to the sink only with mu_ released, so a
+// report never runs while the window manager is calling the driver (the
+// window manager's lock is always taken before mu_, never after).
+#pragma once
+
+#include "driver.hpp"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/record.h>
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace os2::x11 {
+
+// One of our top-level surfaces.
+struct Surface {
+    HWND hwnd = NULLHANDLE;
+    ::Window win = 0;
+    ::Window frame = 0;                  // a window manager's frame around it, or 0
+    RECTL rc{0, 0, 0, 0};
+    ULONG flags = 0;
+    bool visible = false;
+    bool painted = false;                // has content to repaint exposes from
+    cairo_surface_t *img = nullptr;      // backing store the GPI paints into
+    cairo_surface_t *xs = nullptr;       // the X window, for putting img
+};
+
+// Another program's top-level window. Its id is the client window's XID.
+struct Client {
+    ::Window win = 0;
+    ::Window frame = 0;                  // child of the root holding it (win without a window manager)
+    ForeignInfo info;
+    LONG extLeft = 0, extTop = 0, extRight = 0, extBottom = 0;   // frame around the client
+    int border = 0;                      // the client's own border width
+    bool reported = false;               // creation reported
+    bool ownMinimized = false;           // without a window manager we keep the states
+    bool ownMaximized = false;
+    RECTL restoreRc{0, 0, 0, 0};
+    bool desktop = false;                // a desktop environment's desktop window
+    bool placed = false;                 // a start-time placement was looked for
+};
+
+// A child of the root: geometry in X coordinates, for hit-testing.
+struct RootChild {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool mapped = false;
+};
+
+struct Report {
+    enum Kind { Created, Changed, Destroyed, Stacking, Exposed, Input, Lost };
+    Kind kind = Changed;
+    ForeignInfo info;
+    ULONG id = 0;
+    std::vector<ULONG> ids;
+    HWND hwnd = NULLHANDLE;
+    RECTL rc{0, 0, 0, 0};
+    RawInput input;
+};
+
+struct Grab {
+    ULONG vk = 0, ch = 0, shift = 0;
+    int keycode = 0;
+    unsigned mods = 0;
+};
+
+// Key translation (keys.cpp).
+ULONG vkOfKeysym(KeySym ks);
+KeySym keysymOfVk(ULONG vk);
+ULONG shiftOfState(unsigned state);
+unsigned modsOfShift(ULONG shift);
+// The character a key gives (Latin-1), 0 when none; Ctrl and Alt do not
+// change it so that hotkeys compare alike.
+ULONG charOfKey(Display *dpy, unsigned keycode, unsigned state, KeySym *ks);
+ULONG scanOfKeycode(unsigned keycode);
+
+// Keeps Xlib from ending the process when the connection is lost.
+void installExitHandler(Display *d);
+
+class X11Driver final : public Driver {
+public:
+    enum Hit { HitOurs, HitForeign, HitDesktop, HitUnknown };
+
+    explicit X11Driver(Display *dpy);
+    ~X11Driver() override;
+
+    const char *name() const override { return "x11"; }
+    bool open(DriverSink *sink) override;
+    void close() override;
+    SIZEL screenSize() override;
+    bool createSurface(HWND hwnd, const RECTL &rc, ULONG flags) override;
+    void destroySurface(HWND hwnd) override;
+    void showSurface(HWND hwnd, bool visible) override;
+    void setSurfaceRect(HWND hwnd, const RECTL &rc) override;
+    void restackSurface(HWND hwnd, HWND hwndBehind) override;
+    cairo_surface_t *surface(HWND hwnd) override;
+    void flush(HWND hwnd, const RECTL &rc) override;
+    POINTL pointerPos() override;
+    void setPointerPos(POINTL pt) override;
+    void setPointerShape(HWND hwnd, ULONG sptr, cairo_surface_t *image, POINTL hotspot) override;
+    void bell(ULONG frequency, ULONG duration) override;
+    void setRootBackground(cairo_surface_t *image, BackgroundMode mode, ULONG tiles, bool keepAfterExit) override;
+    void applyForeign(const std::vector<ForeignOp> &ops) override;
+    void closeForeign(ULONG id) override;
+    void activateForeign(ULONG id) override;
+    std::vector<ForeignInfo> enumForeign() override;
+    bool grabKey(ULONG vk, ULONG ch, ULONG shift) override;
+    void ungrabKey(ULONG vk, ULONG ch, ULONG shift) override;
+
+    // Called by the error handlers (any thread inside an X call on our
+    // connections, which is always with mu_ held).
+    void xError(Display *d, const XErrorEvent &e);
+    void ioError(Display *d);
+    bool owns(Display *d) const { return d && (d == dpy_ || d == recDpy_); }
+
+private:
+    // ---- everything below expects mu_ held ----
+    bool usable() const { return dpy_ && !lost_; }
+    void wake();
+    void queue(Report r) { reports_.push_back(std::move(r)); }
+    Atom atom(const char *name);
+    void initAtoms();
+
+    // conversions
+    LONG screenH() const { return scrH_; }
+    POINTL toPM(int x, int y) const { return POINTL{x, scrH_ - 1 - y}; }
+    RECTL rectToPM(int x, int y, int w, int h) const { return RECTL{x, scrH_ - y - h, x + w, scrH_ - y}; }
+
+    // surfaces (surfaces.cpp)
+    Surface *surfaceOf(HWND hwnd);
+    Surface *surfaceOfWin(::Window w);
+    void putImage(Surface &s, int x, int y, int w, int h);
+    Cursor fontCursor(ULONG sptr);
+    Cursor blankCursor();
+    Cursor imageCursor(cairo_surface_t *image, POINTL hotspot);
+
+    // foreign windows (foreign.cpp)
+    bool wmRunning();
+    void checkWm();                      // lastWm_ and netSupported_ from the root
+    void scan();
+    void refresh(Client &c);
+    void refreshDirty();
+    void updateStacking();
+    void dropClient(::Window w);
+    Client *clientOf(ULONG id);
+    Client *clientOfAny(::Window w);     // the client, its frame or a window inside
+    ::Window frameOf(::Window w);
+    void applyPlacement(Client &c);
+    void sendRootMessage(::Window w, Atom type, long d0, long d1, long d2, long d3, long d4);
+    void setNetState(Client &c, bool add, Atom a1, Atom a2);
+    void moveClient(Client &c, const RECTL &rc, bool move, bool size);
+    void restackClient(Client &c, const ForeignOp &op);
+    void minimizeClient(Client &c);
+    void maximizeClient(Client &c);
+    void restoreClient(Client &c);
+    void activateLocked(Client &c);
+    bool hasProtocol(::Window w, Atom proto);
+    bool supported(Atom a);
+    std::string textProperty(::Window w, Atom prop, Atom type);
+    bool cardinalProperty(::Window w, Atom prop, long *out);
+    std::vector<Atom> atomList(::Window w, Atom prop);
+    void readRootOrder();
+
+    // input (input.cpp)
+    void handleEvent(XEvent &ev);
+    void ourInput(Surface &s, XEvent &ev);
+    void startRecord();
+    static void recordCallback(XPointer closure, XRecordInterceptData *data);
+    void recorded(const unsigned char *data, int len);
+    Hit hitTest(RawInput &in);
+    void readModifierMap();
+    void keyInput(RawInput &in, unsigned keycode, unsigned state, bool down);
+    std::vector<unsigned> lockCombos() const;
+
+    // root (root.cpp)
+    void restoreRoot();
+
+    void eventThread();
+    void deliver();
+
+    std::mutex mu_;
+    std::mutex deliverMu_;
+    Display *dpy_ = nullptr;
+    Display *recDpy_ = nullptr;          // RECORD data connection
+    XRecordContext recCtx_ = 0;
+    std::string dpyName_;
+    int screen_ = 0;
+    ::Window root_ = 0;
+    Visual *visual_ = nullptr;
+    LONG scrW_ = 0, scrH_ = 0;
+    std::thread thread_;
+    int wakePipe_[2] = {-1, -1};
+    bool stop_ = false;
+    std::atomic<bool> lost_{false};
+    bool lostReported_ = false;
+    std::deque<Report> reports_;
+
+    std::map<HWND, Surface> surfaces_;
+    std::map<::Window, HWND> surfaceWin_;
+    std::map<ULONG, HWND> foreignHwnd_;   // learnt after each creation report
+    std::map<ULONG, Cursor> fontCursors_;
+    Cursor imgCursor_ = 0;               // an image pointer of ours, freed when replaced
+    Cursor curCursor_ = 0;               // the pointer our windows show
+
+    std::map<::Window, Client> clients_;
+    std::set<::Window> dirty_;
+    bool needScan_ = true;
+    bool needOrder_ = true;
+    std::vector<::Window> rootOrder_;    // root children, bottom first
+    std::map<::Window, RootChild> rootKids_;
+    std::vector<ULONG> lastStacking_;
+    bool lastWm_ = false;
+    std::vector<Atom> netSupported_;     // the window manager's _NET_SUPPORTED, read with lastWm_
+
+    // error trap: the last error on our connections
+    int errors_ = 0;
+    int lastError_ = 0;
+
+    // keys
+    std::vector<Grab> grabs_;
+    unsigned numLockMask_ = 0, scrollLockMask_ = 0;
+    std::map<unsigned, unsigned> modOfKeycode_;
+    unsigned recState_ = 0;              // modifier state seen in recorded input
+    std::set<unsigned> keysDown_;
+    struct DownTarget { ULONG foreign = 0; bool toDesktop = false; bool valid = false; };
+    DownTarget recDown_[4];              // where each recorded button's down went
+
+    // root background
+    XID rootPixmap_ = 0;                 // kept by a retained connection
+    bool keepRoot_ = false;
+
+    struct Atoms {
+        Atom WM_STATE, WM_PROTOCOLS, WM_DELETE_WINDOW, WM_CHANGE_STATE, WM_CLASS, WM_NAME, UTF8_STRING;
+        Atom NET_WM_NAME, NET_WM_PID, NET_WM_STATE, NET_WM_STATE_HIDDEN, NET_WM_STATE_MAXIMIZED_VERT,
+            NET_WM_STATE_MAXIMIZED_HORZ, NET_WM_STATE_SKIP_TASKBAR, NET_WM_STATE_SKIP_PAGER, NET_CLIENT_LIST,
+            NET_CLIENT_LIST_STACKING, NET_ACTIVE_WINDOW, NET_MOVERESIZE_WINDOW, NET_RESTACK_WINDOW, NET_CLOSE_WINDOW,
+            NET_SUPPORTED, NET_SUPPORTING_WM_CHECK, NET_WM_WINDOW_TYPE, NET_WM_WINDOW_TYPE_DESKTOP,
+            NET_WM_WINDOW_TYPE_DOCK, NET_FRAME_EXTENTS, XROOTPMAP_ID, ESETROOT_PMAP_ID, MOTIF_WM_HINTS;
+    } a_{};
+};
+
+} // namespace os2::x11
