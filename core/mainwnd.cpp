@@ -1,17 +1,37 @@
 /* mainwnd.cpp - the main window: the program's switchboard on the main
- * thread. This unit holds the close sequence and the help manager's error;
- * every message it does not handle goes to the default procedure.
+ * thread.
+ *
+ * It runs the start-up that the entry point begins with WM_STARTUP, reads
+ * the configuration file, installs and releases the hooks, pops up the
+ * menu, carries out commands, hands the hook library's requests to the
+ * working thread without flooding it (the request bits), drives the
+ * 10-second timer and runs the confirmed close. The overview's own
+ * messages are handled in overview.cpp.
  */
 #include "zeqmain.h"
+#include "mainwnd.h"
 #include "profile.h"
 #include "reporters.h"
+#include "menutree.h"
+#include "configfile.h"
+#include "launcher.h"
+#include "smalldlg.h"
+#include "workthread.h"
+#include "os2rtl.h"
 
 #define ZEQ_UNIT "Zeq - Main Window " ZEQ_VERSION
+
+#define IDD_MENUSETUP           700
+#define IDD_DESKTOPCONFIG       600
+
+ULONG    ulRequestBits;
+ULONG    ulTimerTicks;
+USHORT   usTimerId;
+BOOL     fTimerStarted;
 
 static BOOL fInputHook;             /* HK_INPUT installed */
 static BOOL fSendMsgHook;           /* HK_SENDMSG installed */
 
-/* MM_SETITEMATTR with the search of submenus on. */
 void SetMenuItemDisabled(HWND hwndMenu, USHORT usId, BOOL fDisabled)
 {
     if (hwndMenu == NULLHANDLE)
@@ -26,43 +46,121 @@ static void EnableExitItems(BOOL fEnable)
     SetMenuItemDisabled(HookParameters.hwndSmarticonBar, ID_ICONEXIT, !fEnable);
 }
 
-static MRESULT CloseMainWindow(HWND hwnd)
+static void PostToThread(ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    ULONG ulAnswer;
+    if (HookParameters.hwndThread != NULLHANDLE)
+        WinPostMsg(HookParameters.hwndThread, msg, mp1, mp2);
+}
 
-    if (!(HookParameters.ulStatusFlag & DS_THREADFAILED)) {
-        if (!(HookParameters.ulStatusFlag & DS_WORKPLACE))
-            EnableExitItems(FALSE);
-        ulAnswer = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Are you sure you want to close Zeq?",
-                                 "Zeq - Vantrel", ZEQ_FRAME_ID,
-                                 MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE);
-        if (ulAnswer != MBID_YES) {
-            if (!(HookParameters.ulStatusFlag & DS_WORKPLACE))
-                EnableExitItems(TRUE);
-            HookParameters.ulStatusFlag &= ~DS_QUIT;
-            return (MRESULT)1;
+static BOOL Tracing(void)
+{
+    return HookParameters.ulDebug >= 3;
+}
+
+/* ---- start-up ------------------------------------------------------------ */
+
+void SetupDesktop(void)
+{
+    LONG  cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    LONG  cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    ULONG ulH = HookParameters.ulHorizontalDesktops;
+    ULONG ulV = HookParameters.ulVerticalDesktops;
+    ULONG ulLeft, ulRight, ulBottom, ulTop;
+
+    HookParameters.lScreenCx = HookParameters.lDesktopCx = cx;
+    HookParameters.lScreenCy = HookParameters.lDesktopCy = cy;
+    ulLeft = (ulH - 1) / 2;
+    ulRight = ulH - ulLeft;
+    ulBottom = (ulV - 1) / 2;
+    ulTop = ulV - ulBottom;
+    HookParameters.lSlideXMin = (LONG)(cx * 0.15);
+    HookParameters.lSlideYMin = (LONG)(cy * 0.15);
+    HookParameters.lSlideXMax = (LONG)(cx * 0.85);
+    HookParameters.lSlideYMax = (LONG)(cy * 0.85);
+    HookParameters.lVirtualDesktopPosX = 0;
+    HookParameters.lVirtualDesktopPosY = 0;
+    /* In 32-bit unsigned arithmetic: a wrapped count wraps, never traps. */
+    HookParameters.lVirtualDesktopLeft = (LONG)(0UL - (ULONG)cx * ulLeft);
+    HookParameters.lVirtualDesktopBottom = (LONG)(0UL - (ULONG)cy * ulBottom);
+    HookParameters.lVirtualDesktopRight = (LONG)((ULONG)cx * ulRight);
+    HookParameters.lVirtualDesktopTop = (LONG)((ULONG)cy * ulTop);
+    HookParameters.lHorizontalScroll = (LONG)((ULONG)cx * HookParameters.ulScrollPercentage / 100);
+    HookParameters.lVerticalScroll = (LONG)((ULONG)cy * HookParameters.ulScrollPercentage / 100);
+    HookParameters.hwndWPSContainer = NULLHANDLE;
+    HookParameters.hwndDesktop = NULLHANDLE;
+}
+
+static void Startup(HWND hwnd)
+{
+    ULONG flHide = 0;
+    SWP  *pswp = &HookParameters.swpOverview;
+
+    WinSendMsg(hwnd, WM_SETUPDESKTOP, MPVOID, MPVOID);
+    if (HookParameters.ulStatusFlag & DS_HIDETITLEBAR)
+        flHide |= FCF_TITLEBAR | FCF_HIDEBUTTON;
+    if (HookParameters.ulStatusFlag & DS_HIDESMARTICONS)
+        flHide |= FCF_MENU;
+    if (flHide)
+        WinSendMsg(hwnd, WM_OVERVIEWFCF, MPFROMLONG(flHide), MPVOID);
+    OverviewStartup();
+    HookParameters.lDesktopIndex = -1;
+    HookParameters.lWindowListIndex = -1;
+    if (HookParameters.ulStatusFlag & DS_INSTALL)
+        WinPostMsg(hwnd, WM_COMMAND, MPFROM2SHORT(ID_HELP, 0), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    WinSetWindowText(HookParameters.hwndFrame, OVERVIEW_TITLE);
+    WinSetWindowPos(HookParameters.hwndFrame, NULLHANDLE, pswp->x, pswp->y, pswp->cx, pswp->cy,
+                    SWP_SIZE | SWP_MOVE | SWP_HIDE | SWP_DEACTIVATE);
+    WinPostMsg(hwnd, WM_STARTTHREAD, MPVOID, MPVOID);
+    WinPostMsg(hwnd, WM_LOADPOPUPMENU, MPVOID, MPVOID);
+    WinPostMsg(hwnd, WM_INSTALLHOOKS, MPVOID, MPVOID);
+}
+
+static void StartThread(void)
+{
+    int iTid = _beginthread(WorkingThread, NULL, 65536, NULL);
+
+    if (iTid == -1) {
+        USERINFO(HookParameters.hwndFrame, IDMB_THREAD, MB_MOVEABLE | MB_HELP | MB_ERROR,
+                 "Zeq can't start its working thread - exiting...");
+        HookParameters.ulStatusFlag |= DS_THREADFAILED;
+        WinPostMsg(HookParameters.hwndFrame, WM_QUIT, MPVOID, MPVOID);
+        return;
+    }
+    tidThread = (TID)iTid;
+}
+
+static void LoadPopupMenu(void)
+{
+    ULONG ulResult;
+    CHAR  szText[ZEQ_REPORT_BUFFER];
+
+    ReadConfiguration(HookParameters.hwndFrame);
+    if (pfnSpoolerInitialize == NULL)
+        HookParameters.ulStatusFlag |= DS_NOSPOOLER;
+    if ((HookParameters.ulStatusFlag & (DS_WORKPLACE | DS_SPOOLER)) &&
+        !(HookParameters.ulStatusFlag & DS_NOSPOOLER)) {
+        ulResult = pfnSpoolerInitialize(HookParameters.hDLLHook);
+        if (ulResult != 0) {
+            snprintf(szText, sizeof(szText),
+                     "Initialisation of the OS/2 Spooler failed. Because the Spooler PMSPL.DLL is part of any OS/2 installation, your installation may bedefective. The error code is %04X. - Continuing without Zeq Spooler Control Window...",
+                     (unsigned)ulResult);
+            USERINFO(HookParameters.hwndFrame, IDMB_SPOOLER, MB_MOVEABLE | MB_HELP | MB_INFORMATION,
+                     szText);
+            HookParameters.ulStatusFlag |= DS_NOSPOOLER;
+            if (hmodSpooler != NULLHANDLE)
+                DosFreeModule(hmodSpooler);
+            hmodSpooler = NULLHANDLE;
+            HookParameters.hDLLSpooler = NULLHANDLE;
+            pfnSpoolerInitialize = NULL;
         }
     }
-    if (HookParameters.hwndThread != NULLHANDLE)
-        WinSendMsg(HookParameters.hwndThread, WM_EXPANDWPS, MPFROMLONG(0), MPVOID);
-    if (HookParameters.hwndSpooler != NULLHANDLE)
-        WinSendMsg(HookParameters.hwndSpooler, WM_DESTROY, MPVOID, MPVOID);
-    if (HookParameters.hwndThread != NULLHANDLE)
-        WinPostMsg(HookParameters.hwndThread, WM_QUIT, MPVOID, MPVOID);
-    if (AccessProfile((PCSZ)HookParameters.ucIniPath, PROFILE_SAVE) == 0)
-        USERINFO(HookParameters.hwndFrame, IDMB_PROFILE, MB_MOVEABLE | MB_HELP | MB_INFORMATION,
-                 "Error writing to ZEQ.INI - continuing...");
-    if (fInputHook &&
-        !WinReleaseHook(HookParameters.hab, NULLHANDLE, HK_INPUT, pfnInputHook, HookParameters.hDLLHook))
-        USERINFO(HookParameters.hwndFrame, IDMB_HOOKS, MB_MOVEABLE | MB_HELP | MB_INFORMATION,
-                 "Unhooking the system input queue failed, System ShutDown suggested - exiting...");
-    if (fSendMsgHook &&
-        !WinReleaseHook(HookParameters.hab, NULLHANDLE, HK_SENDMSG, pfnSendMsgHook, HookParameters.hDLLHook))
-        USERINFO(HookParameters.hwndFrame, IDMB_HOOKS, MB_MOVEABLE | MB_HELP | MB_INFORMATION,
-                 "Unhooking the sendmessage dispatcher failed, System ShutDown suggested - exiting...");
-    fInputHook = fSendMsgHook = FALSE;
-    WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
-    return (MRESULT)0;
+    if (!(HookParameters.ulStatusFlag & (DS_WORKPLACE | DS_SPOOLER)) ||
+        (HookParameters.ulStatusFlag & DS_NOSPOOLER))
+        SetMenuItemDisabled(HookParameters.hwndPopupMenu, ID_SPOOLER, TRUE);
+    if (HookParameters.ulStatusFlag & DS_WORKPLACE) {
+        SetMenuItemDisabled(HookParameters.hwndPopupMenu, ID_EXIT, TRUE);
+        SetMenuItemDisabled(HookParameters.hwndSmarticonBar, ID_ICONEXIT, TRUE);
+    }
 }
 
 static void InstallHooks(HWND hwnd)
@@ -85,6 +183,309 @@ static void InstallHooks(HWND hwnd)
     }
 }
 
+static void ThreadStartupReady(HWND hwnd)
+{
+    ULONG ulId;
+
+    if (Tracing())
+        DebugPrintf("ZEQ: WM_THREADSTARTUPREADY\n");
+    /* The resulting WM_PRESPARAMCHANGED hands the font to the thread. */
+    WinSetPresParam(hwnd, PP_FONTNAMESIZE, sizeof(HookParameters.ucWindowFont),
+                    HookParameters.ucWindowFont);
+    if (HookParameters.ulStatusFlag & DS_OVERVIEW) {
+        WinSetWindowPos(HookParameters.hwndFrame, HWND_TOP, 0, 0, 0, 0,
+                        SWP_ZORDER | SWP_SHOW | SWP_DEACTIVATE);
+        PostToThread(WM_PAINT, MPVOID, MPVOID);
+    }
+    if (!(HookParameters.ulStatusFlag & DS_IGNOREAUTOSTART))
+        PostToThread(WM_AUTOSTART, MPVOID, MPVOID);
+    if (Tracing())
+        DebugPrintf("ZEQ: Sending WM_AUTOSTART\n");
+    for (ulId = 0; ulId <= TIMER_LASTID; ulId++)
+        if (WinStartTimer(HookParameters.hab, hwnd, ulId, TIMER_INTERVAL)) {
+            usTimerId = (USHORT)ulId;
+            fTimerStarted = TRUE;
+            break;
+        }
+}
+
+/* ---- popup menu and commands ------------------------------------------ */
+
+static void PopupMenu(HWND hwnd, MPARAM mp1)
+{
+    PMENUDATA pRoot = HookParameters.pMenuRoot;
+    ULONG     flPopup = PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD;
+    BOOL      fEmpty = pRoot == NULL || pRoot->Item == ENTRY_EMPTY;
+
+    if (HookParameters.ulStatusFlag & DS_NOCONFIGMENU) {
+        /* A menu without "Config ~Menu" can always be repaired. */
+        WinPostMsg(hwnd, WM_COMMAND, MPFROM2SHORT(ID_CONFIGMENU, 0), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+        return;
+    }
+    if (!fEmpty && (HookParameters.ulStatusFlag & DS_PRESELECTION))
+        flPopup |= PU_POSITIONONITEM;
+    if (!WinPopupMenu(HWND_DESKTOP, hwnd, HookParameters.hwndPopupMenu,
+                      SHORT1FROMMP(mp1), SHORT2FROMMP(mp1), pRoot ? (LONG)pRoot->id : 0, flPopup))
+        PMERROR(HookParameters.hab, HookParameters.hwndFrame, IDMB_PMERROR,
+                MB_MOVEABLE | MB_HELP | MB_ERROR, "Activation of Zeq's Popup-Menu failed - continuing...");
+}
+
+static void StartEntry(ULONG ulId)
+{
+    PMENUDATA   pMenuData;
+    SESSIONDATA sd;
+    HWND        hwndActive;
+
+    pMenuData = SearchMenuDataId(HookParameters.pMenuRoot, ulId);
+    if (pMenuData == NULL || pMenuData->Item != ENTRY_PROGRAM)
+        return;
+    MenuDataToSessionData(pMenuData, &sd);
+    if (pMenuData->PgmControl & SSF_CONTROL_SETPOS) {
+        /* The thread places (and shows) the window when it appears. */
+        MenuTreeLock();
+        pMenuData->WindowControl |= WC_MOVEPENDING;
+        if (!(pMenuData->PgmControl & SSF_CONTROL_INVISIBLE))
+            pMenuData->WindowControl |= WC_SHOWPENDING;
+        MenuTreeUnlock();
+        sd.PgmControl |= SSF_CONTROL_INVISIBLE;
+    }
+    if (pMenuData->FgBg == SSF_FGBG_FORE)
+        WinSwitchToProgram(WinQuerySwitchHandle(HookParameters.hwndFrame, HookParameters.ulProcessId));
+    StartSession(&sd);
+    if (pMenuData->FgBg == SSF_FGBG_BACK) {
+        hwndActive = HookParameters.hwndActive;
+        WinFocusChange(HWND_DESKTOP, WinWindowFromID(hwndActive, FID_CLIENT), FC_NOSETACTIVE);
+        WinPostMsg(hwndActive, WM_ACTIVATE, MPFROMSHORT(1),
+                   MPFROMHWND(WinWindowFromID(hwndActive, FID_TITLEBAR)));
+    }
+    PostToThread(WM_SCANDRIVES, MPVOID, MPVOID);
+}
+
+static ULONG RunDialog(PFNWP pfnProc, ULONG idDialog)
+{
+    ULONG ulResult = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, pfnProc, NULLHANDLE, idDialog, NULL);
+
+    if (ulResult == DID_ERROR)
+        PMERROR(HookParameters.hab, HookParameters.hwndFrame, IDMB_DIALOG,
+                MB_MOVEABLE | MB_HELP | MB_ERROR, "Creation of a dialog box failed - continuing...");
+    return ulResult;
+}
+
+/* A command whose dialog must not open twice: its items stay disabled
+ * while the dialog runs. */
+static void GuardedDialog(USHORT usId, PFNWP pfnProc, ULONG idDialog)
+{
+    SetMenuItemDisabled(HookParameters.hwndPopupMenu, usId, TRUE);
+    RunDialog(pfnProc, idDialog);
+    SetMenuItemDisabled(HookParameters.hwndPopupMenu, usId, FALSE);
+}
+
+static MRESULT Command(HWND hwnd, MPARAM mp1, MPARAM mp2)
+{
+    USHORT usId = SHORT1FROMMP(mp1);
+
+    if (usId >= ID_FIRSTENTRY && usId <= ID_LASTENTRY) {
+        StartEntry(usId);
+        return (MRESULT)0;
+    }
+    /* The smarticon bar may have been re-created. */
+    HookParameters.hwndSmarticonBar = WinWindowFromID(HookParameters.hwndFrame, FID_MENU);
+    switch (usId) {
+    case ID_CONFIGMENU:
+        /* The menu setup dialog's procedure is the default one until its
+         * unit provides its own; the dialog then fails to load and the
+         * failure is reported. */
+        GuardedDialog(ID_CONFIGMENU, WinDefDlgProc, IDD_MENUSETUP);
+        break;
+    case ID_ABOUT:
+        GuardedDialog(ID_ABOUT, AboutDialogProcedure, IDD_ABOUT);
+        break;
+    case ID_EXIT:
+        if (!(HookParameters.ulStatusFlag & DS_WORKPLACE)) {
+            HookParameters.ulStatusFlag |= DS_QUIT;
+            WinPostMsg(hwnd, WM_CLOSE, MPVOID, MPVOID);
+        }
+        break;
+    case ID_SHUTDOWN:
+        if (HookParameters.ulStatusFlag & DS_NORMALSHUTDOWN) {
+            WinShutdownSystem(HookParameters.hab, HookParameters.hmq);
+            break;
+        }
+        if (WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Are you really sure you want to ShutDown OS/2?",
+                          "Zeq - Vantrel", ZEQ_FRAME_ID, MB_OKCANCEL | MB_ICONQUESTION) != MBID_OK)
+            return (MRESULT)1;
+        RunDialog(ShutdownDialogProcedure, IDD_SHUTDOWN);
+        break;
+    case ID_CONFIGDESKTOP:
+        /* As for the menu setup dialog. */
+        GuardedDialog(ID_CONFIGDESKTOP, WinDefDlgProc, IDD_DESKTOPCONFIG);
+        break;
+    case ID_HELP:
+        if (HookParameters.hwndHelp != NULLHANDLE)
+            WinSendMsg(HookParameters.hwndHelp, HM_DISPLAY_HELP, MPFROMSHORT(ID_HELP),
+                       MPFROMSHORT(HM_RESOURCEID));
+        break;
+    case ID_SPOOLER:
+        if (HookParameters.hwndSpooler != NULLHANDLE)
+            WinPostMsg(HookParameters.hwndSpooler, WM_SPOOLERSHOW, MPVOID, MPVOID);
+        break;
+    case ID_DEBUG:
+        HookParameters.ulDebug++;
+        if (HookParameters.ulDebug > 3)
+            HookParameters.ulDebug = 0;
+        AccessProfile((PCSZ)HookParameters.ucIniPath, PROFILE_SAVE);
+        break;
+    case ID_EXITNOW:
+        HookParameters.ulStatusFlag |= DS_QUIT;
+        WinPostMsg(hwnd, WM_CLOSE, MPVOID, MPVOID);
+        break;
+    default:
+        if (usId >= ID_ICONEXIT && usId <= ID_ICONHELP)
+            return OverviewMessage(hwnd, WM_COMMAND, mp1, mp2);
+        break;
+    }
+    return (MRESULT)0;
+}
+
+/* ---- requests to the working thread ------------------------------------- */
+
+static void ListHotkeys(void)
+{
+    PKEYDATA pKey = HookParameters.pKeyData;
+    ULONG    ulKey;
+
+    if (pKey == NULL)
+        return;
+    for (ulKey = 0; ulKey < ZEQ_KEYCOUNT; ulKey++)
+        DebugPrintf("%s+%c : %c\n", pKey[ulKey].usFlags == KC_CTRL ? "CTRL" : "ALT",
+                    (char)(pKey[ulKey].usCharacter & 0xff), pKey[ulKey].ulBound ? '<' : ' ');
+}
+
+static void MoveRequest(ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    BOOL fBusy = (ulRequestBits & REQ_MOVEBUSY) != 0;
+
+    if (Tracing()) {
+        if (msg == WM_BUTTON1DBLCLK)
+            DebugPrintf("ZEQ: WM_BUTTON1DBLCLK %s", fBusy ? "thread busy\n" : "thread not busy\n");
+        else
+            DebugPrintf("ZEQ: WM_MOVEREQUEST %s", fBusy ? "Thread busy\n" : "Thread not busy\n");
+    }
+    if (fBusy)
+        return;
+    ulRequestBits |= REQ_MOVEBUSY;
+    PostToThread(msg, mp1, mp2);
+}
+
+static void SizePositionRequest(MPARAM mp1)
+{
+    if (ulRequestBits & REQ_SIZEBUSY) {
+        if (Tracing())
+            DebugPrintf("ZEQ: WM_SETUPSIZEPOSITION Thread busy, request queued\n");
+        ulRequestBits |= REQ_SIZEQUEUED;
+        return;
+    }
+    if (Tracing())
+        DebugPrintf("ZEQ: WM_SETUPSIZEPOSITION Thread not busy\n");
+    ulRequestBits |= REQ_SIZEBUSY;
+    PostToThread(WM_SETUPSIZEPOSITION, mp1, MPVOID);
+}
+
+static void ThreadReady(MPARAM mp1)
+{
+    if (HookParameters.ulDebug >= 2)
+        DosBeep(250, 250);
+    if (LONGFROMMP(mp1) == 2) {
+        if (Tracing())
+            DebugPrintf("ZEQ: WM_THREADREADY return from move request\n");
+        ulRequestBits &= ~REQ_MOVEBUSY;
+        return;
+    }
+    ulRequestBits &= ~REQ_SIZEBUSY;
+    if (ulRequestBits & REQ_SIZEQUEUED) {
+        if (Tracing())
+            DebugPrintf("ZEQ: WM_THREADREADY return from size request, doing queued size request\n");
+        ulRequestBits &= ~REQ_SIZEQUEUED;
+        ulRequestBits |= REQ_SIZEBUSY;
+        PostToThread(WM_SETUPSIZEPOSITION, MPVOID, MPVOID);
+    } else if (Tracing()) {
+        DebugPrintf("ZEQ: WM_THREADREADY return from size request\n");
+    }
+}
+
+static void FocusPoint(MPARAM mp1, MPARAM mp2)
+{
+    HWND   hwndFrom = HWNDFROMMP(mp2);
+    POINTL ptl;
+    HWND   hwndTop;
+
+    ptl.x = SHORT1FROMMP(mp1);
+    ptl.y = SHORT2FROMMP(mp1);
+    WinMapWindowPoints(hwndFrom, HWND_DESKTOP, &ptl, 1);
+    hwndTop = WinWindowFromPoint(HWND_DESKTOP, &ptl, FALSE);
+    if (hwndTop != NULLHANDLE && hwndTop != WinQueryWindow(hwndFrom, QW_PARENT))
+        WinFocusChange(HWND_DESKTOP, WinWindowFromID(hwndTop, FID_CLIENT), 0);
+}
+
+static void Timer(void)
+{
+    if (HookParameters.ulDebug >= 1) {
+        DosBeep(1000, 20);
+        DosBeep(250, 20);
+        DosBeep(1000, 20);
+    }
+    PostToThread(WM_PERIODIC, MPVOID, MPVOID);
+    if (++ulTimerTicks >= TIMER_SPOOLERTICKS) {
+        ulTimerTicks = 0;
+        if (HookParameters.hwndSpooler != NULLHANDLE)
+            WinPostMsg(HookParameters.hwndSpooler, WM_SPOOLERREFRESH, MPVOID, MPVOID);
+    }
+}
+
+/* ---- close -------------------------------------------------------------- */
+
+static MRESULT CloseMainWindow(HWND hwnd)
+{
+    ULONG ulAnswer;
+
+    if (!(HookParameters.ulStatusFlag & DS_THREADFAILED)) {
+        if (!(HookParameters.ulStatusFlag & DS_WORKPLACE))
+            EnableExitItems(FALSE);
+        ulAnswer = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Are you sure you want to close Zeq?",
+                                 "Zeq - Vantrel", ZEQ_FRAME_ID,
+                                 MB_YESNO | MB_ICONQUESTION | MB_MOVEABLE);
+        if (ulAnswer != MBID_YES) {
+            if (!(HookParameters.ulStatusFlag & DS_WORKPLACE))
+                EnableExitItems(TRUE);
+            HookParameters.ulStatusFlag &= ~DS_QUIT;
+            return (MRESULT)1;
+        }
+    }
+    if (fTimerStarted) {
+        WinStopTimer(HookParameters.hab, hwnd, usTimerId);
+        fTimerStarted = FALSE;
+    }
+    if (HookParameters.hwndThread != NULLHANDLE)
+        WinSendMsg(HookParameters.hwndThread, WM_EXPANDWPS, MPFROMLONG(0), MPVOID);
+    if (HookParameters.hwndSpooler != NULLHANDLE)
+        WinSendMsg(HookParameters.hwndSpooler, WM_DESTROY, MPVOID, MPVOID);
+    PostToThread(WM_QUIT, MPVOID, MPVOID);
+    if (AccessProfile((PCSZ)HookParameters.ucIniPath, PROFILE_SAVE) == 0)
+        USERINFO(HookParameters.hwndFrame, IDMB_PROFILE, MB_MOVEABLE | MB_HELP | MB_INFORMATION,
+                 "Error writing to ZEQ.INI - continuing...");
+    if (fInputHook &&
+        !WinReleaseHook(HookParameters.hab, NULLHANDLE, HK_INPUT, pfnInputHook, HookParameters.hDLLHook))
+        USERINFO(HookParameters.hwndFrame, IDMB_HOOKS, MB_MOVEABLE | MB_HELP | MB_INFORMATION,
+                 "Unhooking the system input queue failed, System ShutDown suggested - exiting...");
+    if (fSendMsgHook &&
+        !WinReleaseHook(HookParameters.hab, NULLHANDLE, HK_SENDMSG, pfnSendMsgHook, HookParameters.hDLLHook))
+        USERINFO(HookParameters.hwndFrame, IDMB_HOOKS, MB_MOVEABLE | MB_HELP | MB_INFORMATION,
+                 "Unhooking the sendmessage dispatcher failed, System ShutDown suggested - exiting...");
+    fInputHook = fSendMsgHook = FALSE;
+    WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
+    return (MRESULT)0;
+}
+
 MRESULT EXPENTRY ZeqMainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
@@ -92,8 +493,70 @@ MRESULT EXPENTRY ZeqMainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         WinDefWindowProc(hwnd, msg, mp1, mp2);
         return (MRESULT)0;
 
+    case WM_STARTUP:
+        Startup(hwnd);
+        return (MRESULT)0;
+
+    case WM_SETUPDESKTOP:
+        SetupDesktop();
+        return (MRESULT)0;
+
+    case WM_STARTTHREAD:
+        StartThread();
+        return (MRESULT)0;
+
+    case WM_LOADPOPUPMENU:
+        LoadPopupMenu();
+        return (MRESULT)0;
+
     case WM_INSTALLHOOKS:
         InstallHooks(hwnd);
+        return (MRESULT)0;
+
+    case WM_THREADSTARTUPREADY:
+        ThreadStartupReady(hwnd);
+        return (MRESULT)0;
+
+    case WM_POPUPMENU:
+        PopupMenu(hwnd, mp1);
+        return (MRESULT)0;
+
+    case WM_COMMAND:
+        return Command(hwnd, mp1, mp2);
+
+    case WM_SETUPSIZEPOSITION:
+        SizePositionRequest(mp1);
+        return (MRESULT)0;
+
+    case WM_MOVEREQUEST:
+        MoveRequest(msg, mp1, mp2);
+        return (MRESULT)0;
+
+    case WM_BUTTON1DBLCLK:
+        if (HookParameters.ulDebug >= 1)
+            ListHotkeys();
+        MoveRequest(msg, mp1, mp2);
+        return (MRESULT)0;
+
+    case WM_THREADREADY:
+        ThreadReady(mp1);
+        return (MRESULT)0;
+
+    case WM_HOTKEY:
+        HookParameters.hwndActive = WinQueryActiveWindow(HWND_DESKTOP);
+        PostToThread(WM_HOTKEY, mp1, mp2);
+        return (MRESULT)0;
+
+    case WM_WINDOWLIST:
+        PostToThread(WM_WINDOWLIST, mp1, mp2);
+        return (MRESULT)0;
+
+    case WM_FOCUSPOINT:
+        FocusPoint(mp1, mp2);
+        return (MRESULT)0;
+
+    case WM_TIMER:
+        Timer();
         return (MRESULT)0;
 
     case WM_CLOSE:
@@ -103,6 +566,16 @@ MRESULT EXPENTRY ZeqMainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         PMERROR(HookParameters.hab, HookParameters.hwndFrame, IDMB_PMERROR,
                 MB_MOVEABLE | MB_HELP | MB_ERROR, "Help request failed - continuing...");
         return (MRESULT)0;
+
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_PAINT:
+    case WM_PRESPARAMCHANGED:
+    case WM_OVERVIEWFCF:
+    case WM_MOUSEMOVE:
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON2DOWN:
+        return OverviewMessage(hwnd, msg, mp1, mp2);
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
