@@ -183,6 +183,29 @@ extern "C" MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, M
             WinSendMsg(hwnd, WM_SIZE, MPFROM2SHORT(a[1].cx, a[1].cy), MPFROM2SHORT(a[0].cx, a[0].cy));
         if ((a[0].fl & SWP_MOVE) && moveNotify)
             WinSendMsg(hwnd, WM_MOVE, nullptr, nullptr);
+        if ((a[0].fl & SWP_MOVE) && (a[0].x != a[1].x || a[0].y != a[1].y)) {
+            // The descendants moved on the screen with it: those that ask
+            // to be told hear of it too.
+            std::vector<HWND> notify;
+            {
+                Lock l = lock();
+                std::vector<HWND> todo;
+                if (Window *w = win(hwnd))
+                    todo = w->children;
+                while (!todo.empty()) {
+                    HWND c = todo.back();
+                    todo.pop_back();
+                    Window *cw = win(c);
+                    if (!cw)
+                        continue;
+                    if (cw->cls && (cw->cls->style & CS_MOVENOTIFY))
+                        notify.push_back(c);
+                    todo.insert(todo.end(), cw->children.begin(), cw->children.end());
+                }
+            }
+            for (HWND c : notify)
+                WinSendMsg(c, WM_MOVE, nullptr, nullptr);
+        }
         return nullptr;
     }
 

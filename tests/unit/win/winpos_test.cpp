@@ -138,6 +138,17 @@ TEST_F(WinPos, MoveNotifyClassesGetWmMove)
     auto v = tr.entries(SENT);
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(v[0].hwnd, m);
+
+    // Moving the parent moves the child on the screen: it is told too,
+    // and a child that did not ask is not.
+    tr.clear();
+    WinSetWindowPos(p, 0, 30, 40, 0, 0, SWP_MOVE);
+    v = tr.entries(SENT);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].hwnd, m);
+    tr.clear();
+    WinSetWindowPos(p, 0, 30, 40, 0, 0, SWP_MOVE);      // no change, no news
+    EXPECT_TRUE(tr.entries(SENT).empty());
 }
 
 } // namespace
