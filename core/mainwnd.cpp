@@ -110,6 +110,10 @@ static void Startup(HWND hwnd)
     WinSetWindowText(HookParameters.hwndFrame, OVERVIEW_TITLE);
     WinSetWindowPos(HookParameters.hwndFrame, NULLHANDLE, pswp->x, pswp->y, pswp->cx, pswp->cy,
                     SWP_SIZE | SWP_MOVE | SWP_HIDE | SWP_DEACTIVATE);
+    /* A size the frame cannot take (the profile's -1: not yet placed)
+     * leaves it as it is, so no WM_SIZE comes to correct it: correct now. */
+    if (pswp->cx <= 0 || pswp->cy <= 0)
+        OverviewPlaceFrame(hwnd, TRUE);
     WinPostMsg(hwnd, WM_STARTTHREAD, MPVOID, MPVOID);
     WinPostMsg(hwnd, WM_LOADPOPUPMENU, MPVOID, MPVOID);
     WinPostMsg(hwnd, WM_INSTALLHOOKS, MPVOID, MPVOID);

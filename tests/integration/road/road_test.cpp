@@ -10,6 +10,7 @@
 #include "os2test_driver.h"
 
 #include <gtest/gtest.h>
+#include "snapshot.hpp"
 
 #include <atomic>
 #include <csignal>
@@ -267,6 +268,21 @@ TEST_F(Road, DesktopClickToPlacedProgramAndExit)
     // The hotkey of an entry that is not running starts it.
     os2test::memoryDriver().keyToForeign(id, 0, 't', KC_CTRL);
     EXPECT_TRUE(WaitFor([&] { return access(outSecond.c_str(), F_OK) == 0; })) << "the second program did not start";
+
+    // The overview shows both windows; pictures with the smarticon bar and,
+    // after the desktop settings turn it off, without the title bar.
+    HWND hwndFrame = HookParameters.hwndFrame;
+    EXPECT_NE(WinWindowFromID(hwndFrame, FID_MENU), NULLHANDLE) << "smarticon bar";
+    EXPECT_NE(WinWindowFromID(hwndFrame, FID_TITLEBAR), NULLHANDLE);
+    DosSleep(300);
+    EXPECT_FALSE(os2test::snapshotWindow(hwndFrame, "overview_smarticons").empty());
+    EXPECT_FALSE(os2test::snapshotScreen("road_desktop").empty());
+    HookParameters.ulOverviewFCF &= ~(FCF_TITLEBAR | FCF_HIDEBUTTON);
+    WinPostMsg(HookParameters.hwndClient, WM_OVERVIEWFCF, MPFROMLONG(FCF_TITLEBAR | FCF_HIDEBUTTON), MPVOID);
+    EXPECT_TRUE(WaitFor([&] { return WinWindowFromID(hwndFrame, FID_TITLEBAR) == NULLHANDLE; })) << "title bar kept";
+    EXPECT_NE(WinWindowFromID(hwndFrame, FID_MENU), NULLHANDLE);
+    DosSleep(300);
+    EXPECT_FALSE(os2test::snapshotWindow(hwndFrame, "overview_no_titlebar").empty());
 
     // Exit from the menu: the question, answered yes, ends the loop.
     os2test::doubleClick(1, 700, 500);
