@@ -1,6 +1,8 @@
 // The configuration file: the reader as the main window drives it, the
 // writer's exact lines and its safe replace, the round trip, bad input.
 #include "menufixture.hpp"
+#include <fstream>
+#include <sstream>
 
 #include <sys/resource.h>
 #include <csignal>
@@ -539,4 +541,23 @@ TEST_F(MenuTest, ReaderContinuesFromTheMainWindowsStream)
     EXPECT_STREQ(line, "trailing line\n");
     fclose(HookParameters.pConfigFile);
     HookParameters.pConfigFile = nullptr;
+}
+
+// The example configuration that ships with the program reads cleanly.
+TEST_F(MenuTest, ShippedExampleConfigurationReads)
+{
+    std::ifstream in(std::string(ZEQ_SOURCE_DIR) + "/resources/zeq/example.cfg", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    ASSERT_FALSE(ss.str().empty());
+    PMENUDATA root = load(ss.str());
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(responder.boxes().empty());
+    EXPECT_EQ(root->Item, ENTRY_PROGRAM);
+    EXPECT_STREQ(root->PgmTitle, "~Terminal");
+    EXPECT_EQ(root->KeyControl, KC_ALT);
+    EXPECT_EQ(root->KeyData, (USHORT)'T');
+    ASSERT_NE(root->Next, nullptr);
+    EXPECT_TRUE(root->Next->PgmControl & SSF_CONTROL_SETPOS);
+    EXPECT_FALSE(HookParameters.ulStatusFlag & DS_NOCONFIGMENU) << "Config Menu is there";
 }
