@@ -7,6 +7,7 @@
 // it). A host that refuses a lower nice value leaves the nice value as it
 // was; the OS/2 priority still reads back as set.
 #include "dosimpl.hpp"
+#include "wm.hpp"
 #include "driver.hpp"
 #include "settings.hpp"
 
@@ -309,7 +310,10 @@ APIRET APIENTRY DosWaitThread(PTID ptid, ULONG option)
         }
         ts().joinable.erase(it);
     }
-    pthread_join(th, nullptr);
+    // While it waits, the thread goes on answering what the awaited thread
+    // sends to its windows: that thread may be ending its work with a send.
+    while (pthread_tryjoin_np(th, nullptr) != 0)
+        os2::wmServeSentMessages(10);
     *ptid = ord;
     return NO_ERROR;
 }

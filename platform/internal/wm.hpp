@@ -47,4 +47,10 @@ ULONG wmNow();
 // The window manager's end of the driver interface.
 DriverSink *wmSink();
 
+// Handles the messages other threads send to the calling thread's queue,
+// waiting up to ms for one to come; a thread without a queue just waits.
+// Blocking waits of the control program call it, so that a thread that
+// waits for another never leaves that one hanging in a send to it.
+void wmServeSentMessages(ULONG ms);
+
 } // namespace os2

@@ -294,6 +294,26 @@ MRESULT sendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 } // namespace os2::wm
 
+namespace os2 {
+
+void wmServeSentMessages(ULONG ms)
+{
+    using namespace os2::wm;
+    Lock l = lock();
+    Queue *q = curQueue();
+    if (!q) {
+        l.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    if (processSent(q, l))
+        return;
+    q->cv.wait_for(l, std::chrono::milliseconds(ms));
+    processSent(q, l);
+}
+
+} // namespace os2
+
 using namespace os2::wm;
 
 extern "C" MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)

@@ -62,15 +62,15 @@ protected:
         return pid;
     }
 
-    // The running copy holds the instance semaphore from its message queue on.
+    // The running copy holds the instance semaphore from its message queue
+    // on. Only opened here, never created: a probe that created it would
+    // itself be the other instance for a moment.
     bool WaitUntilRunning(pid_t pid)
     {
         for (int i = 0; i < 500; i++) {
             HEV hev = 0;
-            APIRET rc = DosCreateEventSem("\\SEM32\\ZEQ_SEM.SEM", &hev, 0, FALSE);
-            if (rc == NO_ERROR) {
+            if (DosOpenEventSem("\\SEM32\\ZEQ_SEM.SEM", &hev) == NO_ERROR) {
                 DosCloseEventSem(hev);
-            } else if (rc == ERROR_DUPLICATE_NAME) {
                 usleep(300 * 1000);      // the rest of the start-up
                 return true;
             }
