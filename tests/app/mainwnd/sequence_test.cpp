@@ -225,16 +225,24 @@ TEST_F(Sequence, OneStartUpAndOneClose)
     ASSERT_NE(firstPaint, t.end()) << "the shown overview is painted by the thread";
     EXPECT_GT(firstPaint - t.begin(), ready - t.begin() - 1);
 
-    const std::vector<ULONG> wantMain = {WM_THREADSTARTUPREADY, WM_THREADREADY, WM_COMMAND, WM_THREADREADY,
-                                         WM_COMMAND, WM_THREADREADY, WM_THREADREADY};
-    EXPECT_EQ(Ids(mainSide), wantMain);
-    ASSERT_EQ(mainSide.size(), 7u);
-    EXPECT_EQ(mainSide[1].mp1, MPFROMLONG(1));
-    EXPECT_EQ(mainSide[2].mp1, MPFROM2SHORT(ID_LASTENTRY, CMDSRC_MENU)) << "autostart";
-    EXPECT_EQ(mainSide[3].mp1, MPFROMLONG(2));
-    EXPECT_EQ(mainSide[4].mp1, MPFROM2SHORT(ID_FIRSTENTRY, CMDSRC_MENU)) << "hotkey";
-    EXPECT_EQ(mainSide[5].mp1, MPFROMLONG(2));
-    EXPECT_EQ(mainSide[6].mp1, MPFROMLONG(1));
+    // What the thread sends (the commands) and what it posts (the answers)
+    // keep their own orders; how the two interleave depends on when the
+    // main thread next reads its queue.
+    ASSERT_FALSE(mainSide.empty());
+    EXPECT_EQ(mainSide[0].msg, (ULONG)WM_THREADSTARTUPREADY);
+    std::vector<MPARAM> readies, commands;
+    for (const Seen &s : mainSide) {
+        if (s.msg == WM_THREADREADY)
+            readies.push_back(s.mp1);
+        else if (s.msg == WM_COMMAND)
+            commands.push_back(s.mp1);
+    }
+    EXPECT_EQ(mainSide.size(), 7u);
+    const std::vector<MPARAM> wantReadies = {MPFROMLONG(1), MPFROMLONG(2), MPFROMLONG(2), MPFROMLONG(1)};
+    EXPECT_EQ(readies, wantReadies) << "size request, move request, hotkey's move, size request";
+    const std::vector<MPARAM> wantCommands = {MPFROM2SHORT(ID_LASTENTRY, CMDSRC_MENU),
+                                              MPFROM2SHORT(ID_FIRSTENTRY, CMDSRC_MENU)};
+    EXPECT_EQ(commands, wantCommands) << "autostart, then the hotkey's start";
     std::remove(out.c_str());
     std::remove((tag + ".cfg").c_str());
     WinSubclassWindow(hwndClient, pfnMainProc);
