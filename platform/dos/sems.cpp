@@ -183,8 +183,17 @@ APIRET APIENTRY DosCreateEventSem(PCSZ pszName, PHEV phev, ULONG flAttr, BOOL32 
             if (fd < 0)
                 return ERROR_NOT_ENOUGH_MEMORY;
             if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-                close(fd);
-                return ERROR_DUPLICATE_NAME;
+                // An opener's test holds the lock for an instant, a holder
+                // for its life: a few short retries tell the two apart.
+                bool got = false;
+                for (int wait = 0; wait < 5 && !got; wait++) {
+                    usleep(2000);
+                    got = flock(fd, LOCK_EX | LOCK_NB) == 0;
+                }
+                if (!got) {
+                    close(fd);
+                    return ERROR_DUPLICATE_NAME;
+                }
             }
             // The holder before us may have removed the file meanwhile:
             // the lock counts only on the file that is still there.

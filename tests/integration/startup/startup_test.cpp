@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -40,6 +42,11 @@ protected:
     }
     void TearDown() override
     {
+        // A copy left running by a failed step would hold the test's output.
+        for (pid_t pid : started) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
         std::string cmd = "rm -rf " + dir;
         std::system(cmd.c_str());
     }
@@ -59,20 +66,33 @@ protected:
             execl(exe.c_str(), exe.c_str(), (char *)nullptr);
             _exit(127);
         }
+        started.push_back(pid);
         return pid;
     }
 
-    // The running copy holds the instance semaphore from its message queue
-    // on. Only opened here, never created: a probe that created it would
-    // itself be the other instance for a moment.
+    // The running copy keeps the instance semaphore's lock file open from
+    // its message queue on. Looked for from outside (its open files), so
+    // that the look never takes part in the semaphore itself.
     bool WaitUntilRunning(pid_t pid)
     {
-        for (int i = 0; i < 500; i++) {
-            HEV hev = 0;
-            if (DosOpenEventSem("\\SEM32\\ZEQ_SEM.SEM", &hev) == NO_ERROR) {
-                DosCloseEventSem(hev);
-                usleep(300 * 1000);      // the rest of the start-up
-                return true;
+        std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+        for (int i = 0; i < 1000; i++) {
+            if (DIR *d = opendir(fds.c_str())) {
+                bool found = false;
+                while (struct dirent *e = readdir(d)) {
+                    char target[512];
+                    std::string link = fds + "/" + e->d_name;
+                    ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+                    if (n > 0) {
+                        target[n] = 0;
+                        found = found || std::strstr(target, "ZEQ_SEM.SEM") != nullptr;
+                    }
+                }
+                closedir(d);
+                if (found) {
+                    usleep(300 * 1000);      // the rest of the start-up
+                    return true;
+                }
             }
             int status;
             if (waitpid(pid, &status, WNOHANG) == pid)
@@ -96,6 +116,7 @@ protected:
     }
 
     std::string dir;
+    std::vector<pid_t> started;
 };
 
 TEST_F(ProgramRun, ProfileIsCreatedOnCloseAndReadBackWhileASecondCopyIsRefused)
