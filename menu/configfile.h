@@ -17,6 +17,15 @@
 extern "C" {
 #endif
 
+/* The session types by the names the file uses, for the reader and the
+ * writer alike. */
+typedef struct _CFGNAMEDVALUE {
+    PCSZ   pszName;
+    USHORT usValue;
+} CFGNAMEDVALUE;
+extern const CFGNAMEDVALUE aCfgSessionTypes[];
+extern const ULONG ulCfgSessionTypes;
+
 /* Reads the entries after "PROFILE START" from HookParameters.pConfigFile
  * into the level that starts at pMenuData, a fresh node: links the nodes,
  * inserts each into the popup menu and binds hotkeys into pKeyData. */

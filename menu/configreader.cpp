@@ -25,10 +25,7 @@ typedef struct _READER {
     CHAR  szLine[CFG_LINE_SIZE];
 } READER, *PREADER;
 
-static const struct {
-    PCSZ   pszName;
-    USHORT usValue;
-} aSessionTypes[] = {
+const CFGNAMEDVALUE aCfgSessionTypes[] = {
     { "PROG_FULLSCREEN", 1 },           { "PROG_WINDOWABLEVIO", 2 },
     { "PROG_PM", 3 },                   { "PROG_VDM", 4 },
     { "PROG_WINDOWEDVDM", 7 },          { "PROG_WINDOW_REAL", 10 },
@@ -36,6 +33,7 @@ static const struct {
     { "PROG_31_ENHSEAMLESSCOMMON", 18 }, { "PROG_31_ENH", 19 },
     { "PROG_WPSOBJECT", 21 },
 };
+const ULONG ulCfgSessionTypes = sizeof(aCfgSessionTypes) / sizeof(aCfgSessionTypes[0]);
 
 static const struct {
     PCSZ   pszName;
@@ -217,11 +215,11 @@ static VOID ApplyKeywords(PREADER pR, PMENUDATA pMD, PCSZ pszLine)
     if (LineHas(pszLine, "SessionType")) {
         size_t cbBest = 0;
         USHORT usType = 0;
-        for (i = 0; i < sizeof(aSessionTypes) / sizeof(aSessionTypes[0]); i++) {
-            size_t cb = strlen(aSessionTypes[i].pszName);
-            if (cb > cbBest && strstr(pszValue, aSessionTypes[i].pszName)) {
+        for (i = 0; i < ulCfgSessionTypes; i++) {
+            size_t cb = strlen(aCfgSessionTypes[i].pszName);
+            if (cb > cbBest && strstr(pszValue, aCfgSessionTypes[i].pszName)) {
                 cbBest = cb;
-                usType = aSessionTypes[i].usValue;
+                usType = aCfgSessionTypes[i].usValue;
             }
         }
         pMD->SessionType = cbBest ? usType : (USHORT)DecimalValue(pszValue);

@@ -15,17 +15,6 @@
 #include "menutree.h"
 #include "configfile.h"
 
-static const struct {
-    PCSZ   pszName;
-    USHORT usValue;
-} aSessionTypes[] = {
-    { "PROG_FULLSCREEN", 1 },           { "PROG_WINDOWABLEVIO", 2 },
-    { "PROG_PM", 3 },                   { "PROG_VDM", 4 },
-    { "PROG_WINDOWEDVDM", 7 },          { "PROG_WINDOW_REAL", 10 },
-    { "PROG_WINDOW_PROT", 11 },         { "PROG_31_STDSEAMLESSCOMMON", 16 },
-    { "PROG_31_ENHSEAMLESSCOMMON", 18 }, { "PROG_31_ENH", 19 },
-    { "PROG_WPSOBJECT", 21 },
-};
 
 static const struct {
     PCSZ   pszName;
@@ -65,9 +54,9 @@ static VOID WriteProgramEntry(FILE *pFile, PMENUDATA pMD)
     }
     if (pMD->SessionType) {
         PCSZ pszName = "";
-        for (i = 0; i < sizeof(aSessionTypes) / sizeof(aSessionTypes[0]); i++)
-            if (aSessionTypes[i].usValue == pMD->SessionType) {
-                pszName = aSessionTypes[i].pszName;
+        for (i = 0; i < ulCfgSessionTypes; i++)
+            if (aCfgSessionTypes[i].usValue == pMD->SessionType) {
+                pszName = aCfgSessionTypes[i].pszName;
                 break;
             }
         fprintf(pFile, "SessionType: %s\n", pszName);

@@ -27,28 +27,6 @@
 
 namespace {
 
-// Other copies of the program's tests may run at the same time: a runtime
-// directory of this process's own keeps their instance semaphore and debug
-// queue apart from ours. Set before the platform first looks it up.
-const std::string &PrivateRuntimeDir()
-{
-    static const std::string dir = [] {
-        // Static storage: still there when the exit handler runs.
-        static char tmpl[] = "/tmp/zeqrtXXXXXX";
-        std::string d = mkdtemp(tmpl) ? tmpl : "";
-        if (!d.empty()) {
-            setenv("XDG_RUNTIME_DIR", d.c_str(), 1);
-            std::atexit([] {
-                std::string cmd = std::string("rm -rf '") + tmpl + "'";
-                if (std::system(cmd.c_str()) != 0) {
-                }
-            });
-        }
-        return d;
-    }();
-    return dir;
-}
-const bool fPrivateRuntime = !PrivateRuntimeDir().empty();
 
 std::mutex muBoxes;
 std::vector<std::string> boxes;     // "id\ttext" of every box shown
