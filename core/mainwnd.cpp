@@ -31,6 +31,7 @@ BOOL     fTimerStarted;
 
 static BOOL fInputHook;             /* HK_INPUT installed */
 static BOOL fSendMsgHook;           /* HK_SENDMSG installed */
+static BOOL fClosed;                /* the close was confirmed and done */
 
 void SetMenuItemDisabled(HWND hwndMenu, USHORT usId, BOOL fDisabled)
 {
@@ -486,6 +487,7 @@ static MRESULT CloseMainWindow(HWND hwnd)
         USERINFO(HookParameters.hwndFrame, IDMB_HOOKS, MB_MOVEABLE | MB_HELP | MB_INFORMATION,
                  "Unhooking the sendmessage dispatcher failed, System ShutDown suggested - exiting...");
     fInputHook = fSendMsgHook = FALSE;
+    fClosed = TRUE;
     WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
     return (MRESULT)0;
 }
@@ -494,6 +496,7 @@ MRESULT EXPENTRY ZeqMainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
     case WM_CREATE:
+        fClosed = FALSE;
         WinDefWindowProc(hwnd, msg, mp1, mp2);
         return (MRESULT)0;
 
@@ -505,8 +508,11 @@ MRESULT EXPENTRY ZeqMainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         SetupDesktop();
         return (MRESULT)0;
 
+    /* A close that came before the start-up's later steps (a quit while a
+     * start-up box was open) must not leave a thread or hooks behind. */
     case WM_STARTTHREAD:
-        StartThread();
+        if (!fClosed)
+            StartThread();
         return (MRESULT)0;
 
     case WM_LOADPOPUPMENU:
@@ -514,7 +520,8 @@ MRESULT EXPENTRY ZeqMainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return (MRESULT)0;
 
     case WM_INSTALLHOOKS:
-        InstallHooks(hwnd);
+        if (!fClosed)
+            InstallHooks(hwnd);
         return (MRESULT)0;
 
     case WM_THREADSTARTUPREADY:

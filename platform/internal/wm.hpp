@@ -53,4 +53,7 @@ DriverSink *wmSink();
 // waits for another never leaves that one hanging in a send to it.
 void wmServeSentMessages(ULONG ms);
 
+// The display went away (the driver reported it lost).
+bool wmDisplayLost();
+
 } // namespace os2

@@ -417,6 +417,8 @@ ULONG os2::processDialog(HWND hwndDlg, bool fRespond)
         if (fRespond)
             responderDialog(hwndDlg, st.id);
     }
+    if (os2::wmDisplayLost())
+        withState(hwndDlg, [](DlgState &s) { if (!s.dismissed) { s.dismissed = true; s.result = DID_CANCEL; } });
     QMSG qmsg;
     for (;;) {
         DlgState cur;

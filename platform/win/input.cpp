@@ -214,6 +214,7 @@ void Sink::expose(HWND hwndTop, const RECTL &rc)
 void Sink::displayLost()
 {
     Lock l = lock();
+    st().displayLost = true;
     for (auto &q : st().queues)
         postToQueue(q.second.get(), 0, WM_QUIT, nullptr, nullptr, false);
 }

@@ -329,7 +329,8 @@ extern "C" ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ ps
     box.pszText = text.c_str();
     box.idDefault = idDefault;
     ULONG answer = responderBox(box);
-    if (!answer && setting("OS2_MSGBOX_ANSWER") == "default")
+    // Without a display the box takes its default, as Enter would.
+    if (!answer && (os2::wmDisplayLost() || setting("OS2_MSGBOX_ANSWER") == "default"))
         answer = idDefault;
     if (answer)
         WinDismissDlg(hwnd, answer);

@@ -572,6 +572,10 @@ DriverSink *wmSink()
 {
     return &wm::sink();
 }
+bool wmDisplayLost()
+{
+    return st().displayLost;
+}
 } // namespace os2
 
 namespace os2test {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -163,6 +164,8 @@ struct State {
     std::unordered_map<ULONG, HWND> foreignById;
     ForeignObserver foreignObserver = nullptr;
     bool quitTaken = false;       // the main queue handed out a WM_QUIT
+    // The display went away: nobody can answer a box or a dialog any more.
+    std::atomic<bool> displayLost{false};
 };
 
 State &st();

@@ -127,7 +127,9 @@ void X11Driver::destroySurface(HWND hwnd)
     Surface *s = surfaceOf(hwnd);
     if (!s)
         return;
-    if (s->xs)
+    // cairo frees its server resources on destroy: on a lost connection
+    // that would wait for a reply forever, so the X side is left alone.
+    if (s->xs && usable())
         cairo_surface_destroy(s->xs);
     cairo_surface_destroy(s->img);   // a PS still painting keeps its own reference
     surfaceWin_.erase(s->win);

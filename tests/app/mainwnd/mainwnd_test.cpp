@@ -399,6 +399,14 @@ TEST_F(MainWnd, ConfirmedCloseEndsThreadSpoolerHooksAndSaves)
     // The hooks are gone: installing them again works.
     EXPECT_TRUE(WinSetHook(hab, NULLHANDLE, HK_INPUT, pfnInputHook, NULLHANDLE));
     EXPECT_TRUE(WinReleaseHook(hab, NULLHANDLE, HK_INPUT, pfnInputHook, NULLHANDLE));
+    // Start-up steps still queued behind the close (a quit while a start-up
+    // box was open) neither start the thread nor hook anything again.
+    tidThread = 0;
+    WinSendMsg(hwndClient, WM_STARTTHREAD, MPVOID, MPVOID);
+    WinSendMsg(hwndClient, WM_INSTALLHOOKS, MPVOID, MPVOID);
+    EXPECT_EQ(tidThread, (TID)0);
+    EXPECT_FALSE(WinReleaseHook(hab, NULLHANDLE, HK_INPUT, pfnInputHook, NULLHANDLE));
+    EXPECT_FALSE(WinReleaseHook(hab, NULLHANDLE, HK_SENDMSG, pfnSendMsgHook, NULLHANDLE));
 }
 
 TEST_F(MainWnd, ThreadFailureClosesWithoutAQuestion)

@@ -2,6 +2,8 @@
 // journal, the log file and the automatic answer of the platform settings.
 #include "dlgtest.hpp"
 #include "snapshot.hpp"
+#include "driver.hpp"
+#include "os2test_wm.h"
 
 #include <gtest/gtest-spi.h>
 
@@ -174,6 +176,34 @@ TEST_F(DlgTest, SnapshotOfAMessageBox)
                   "Zeq: PM Error Message Information", 3151, MB_OK | MB_HELP | MB_MOVEABLE | MB_ERROR);
     Os2TestSetResponder(nullptr);
     EXPECT_FALSE(snap.path.empty());
+}
+
+} // namespace
+
+namespace {
+
+// Once the display is gone nobody can answer: a box takes its default and
+// a dialog is cancelled, so that a program ending for that reason ends.
+// In a child process, as the loss lasts for the rest of the process.
+TEST(DisplayLostDeathTest, BoxesTakeTheirDefaultAndDialogsEnd)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            HAB hab = WinInitialize(0);
+            HMQ hmq = WinCreateMsgQueue(hab, 0);
+            Os2TestSetResponder(nullptr);
+            unsetenv("OS2_MSGBOX_ANSWER");
+            os2test::wmSink()->displayLost();
+            ULONG yes = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Are you sure?", "T", 256, MB_YESNO);
+            ULONG no = WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Really?", "T", 257, MB_YESNO | MB_DEFBUTTON2);
+            ULONG dlg = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, WinDefDlgProc, NULLHANDLE, 9800, nullptr);
+            QMSG q;
+            BOOL quitLeft = !WinGetMsg(hab, &q, NULLHANDLE, 0, 0);
+            WinDestroyMsgQueue(hmq);
+            std::exit(yes == MBID_YES && no == MBID_NO && dlg == DID_CANCEL && quitLeft ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
