@@ -116,6 +116,8 @@ public:
     // Place hwnd behind hwndBehind (NULLHANDLE: at the top of the stack).
     virtual void restackSurface(HWND hwnd, HWND hwndBehind) {}
     virtual cairo_surface_t *surface(HWND hwnd) { return nullptr; }
+    // The window's text, for the display's own lists and title bars.
+    virtual void setSurfaceTitle(HWND hwnd, const std::string &title) {}
     // Painting into the surface has finished for rc (screen coordinates).
     virtual void flush(HWND hwnd, const RECTL &rc) {}
 

@@ -139,6 +139,8 @@ extern "C" MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, M
         if (!w)
             return (MRESULT)FALSE;
         w->text = p->pszText ? std::string(p->pszText, strnlen(p->pszText, p->cchText)) : std::string();
+        if (w->surface)
+            driver().setSurfaceTitle(hwnd, w->text);
         return (MRESULT)TRUE;
     }
 

@@ -229,8 +229,11 @@ extern "C" HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ ps
         if (hwndParent == HWND_DESKTOP) {
             RECTL rc{x, y, x + cx, y + cy};
             wp->surface = driver().createSurface(hwnd, rc, surfaceFlags(wp));
-            if (wp->surface)
+            if (wp->surface) {
                 syncSurfaceStack(wp);
+                if (!wp->text.empty())
+                    driver().setSurfaceTitle(hwnd, wp->text);
+            }
         }
         clsName = className(pszClass);
         cs.pPresParams = pPresParams;

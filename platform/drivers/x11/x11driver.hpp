@@ -114,6 +114,7 @@ public:
     void bell(ULONG frequency, ULONG duration) override;
     void setRootBackground(cairo_surface_t *image, BackgroundMode mode, ULONG tiles, bool keepAfterExit) override;
     void applyForeign(const std::vector<ForeignOp> &ops) override;
+    void setSurfaceTitle(HWND hwnd, const std::string &title) override;   // titles.cpp
     void closeForeign(ULONG id) override;
     void activateForeign(ULONG id) override;
     std::vector<ForeignInfo> enumForeign() override;

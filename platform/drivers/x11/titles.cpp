@@ -1,0 +1,35 @@
+// titles.cpp - our top-level windows' texts as their X names, so that a
+// window manager's title bars and lists, and tools that look windows up by
+// name, see what PM shows.
+#include "x11driver.hpp"
+
+#include <X11/Xatom.h>
+
+namespace os2::x11 {
+
+void X11Driver::setSurfaceTitle(HWND hwnd, const std::string &title)
+{
+    std::lock_guard lk(mu_);
+    Surface *s = surfaceOf(hwnd);
+    if (!s || !usable())
+        return;
+    // The text is in the PM code page; its Latin-1 reading is close enough
+    // for a name, and WM_NAME takes the bytes as they are.
+    std::string utf8;
+    utf8.reserve(title.size());
+    for (unsigned char c : title) {
+        if (c < 0x80) {
+            utf8 += char(c);
+        } else {
+            utf8 += char(0xC0 | (c >> 6));
+            utf8 += char(0x80 | (c & 0x3F));
+        }
+    }
+    XChangeProperty(dpy_, s->win, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(title.data()), int(title.size()));
+    XChangeProperty(dpy_, s->win, a_.NET_WM_NAME, a_.UTF8_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(utf8.data()), int(utf8.size()));
+    XFlush(dpy_);
+}
+
+} // namespace os2::x11
