@@ -8,6 +8,13 @@
 // withdrawn window, we do not). Events only mark clients dirty; after
 // the queue is drained each dirty client is read once and a change is
 // reported, so a batch of 128 moves costs 128 reads, not more.
+//
+// Under a window manager moves go through it, and it keeps part of every
+// window on the screen: a window asked to lie wholly off the screen (a
+// desktop move) is iconified instead, reported where it was asked to be,
+// and brought back, without being activated, when it is moved onto the
+// screen again. A withdrawn window is placed anew by the manager when it
+// maps it, so its place is asked for again once the manager holds it.
 #include "x11driver.hpp"
 #include "bsedos.h"
 #include "dosinternal.hpp"
@@ -15,6 +22,7 @@
 
 #include <X11/Xatom.h>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace os2::x11 {
@@ -86,6 +94,23 @@ bool X11Driver::cardinalProperty(::Window w, Atom prop, long *out)
         *out = reinterpret_cast<long *>(data)[0];
     XFree(data);
     return ok;
+}
+
+std::vector<long> X11Driver::cardinalList(::Window w, Atom prop)
+{
+    Atom actual;
+    int fmt;
+    unsigned long n = 0, after;
+    unsigned char *data = nullptr;
+    std::vector<long> out;
+    if (XGetWindowProperty(dpy_, w, prop, 0, 16, False, XA_CARDINAL, &actual, &fmt, &n, &after, &data) !=
+            Success ||
+        !data)
+        return out;
+    if (fmt == 32 && actual == XA_CARDINAL)
+        out.assign(reinterpret_cast<long *>(data), reinterpret_cast<long *>(data) + n);
+    XFree(data);
+    return out;
 }
 
 std::vector<Atom> X11Driver::atomList(::Window w, Atom prop)
@@ -312,10 +337,28 @@ void X11Driver::refresh(Client &c)
         }
         fw = gw + 2 * bw;
         fh = gh + 2 * bw;
-        c.extLeft = cx - fx;
-        c.extTop = cy - fy;
-        c.extRight = LONG(fw) - c.extLeft - (wa.width + 2 * wa.border_width);
-        c.extBottom = LONG(fh) - c.extTop - (wa.height + 2 * wa.border_width);
+        // The manager's word on its frame where it gives one: the frame
+        // window's own geometry is off while it animates an iconify.
+        std::vector<long> ext = cardinalList(w, a_.NET_FRAME_EXTENTS);
+        if (ext.size() == 4 && ext[0] >= 0 && ext[1] >= 0 && ext[2] >= 0 && ext[3] >= 0) {
+            c.extLeft = ext[0];
+            c.extRight = ext[1];
+            c.extTop = ext[2];
+            c.extBottom = ext[3];
+        } else if (wa.map_state == IsViewable) {
+            c.extLeft = cx - fx;
+            c.extTop = cy - fy;
+            c.extRight = LONG(fw) - c.extLeft - (wa.width + 2 * wa.border_width);
+            c.extBottom = LONG(fh) - c.extTop - (wa.height + 2 * wa.border_width);
+        }
+        if (wa.map_state != IsViewable) {
+            // An iconic window's frame says nothing true about its size
+            // (a manager may shrink it): the client and the last extents.
+            fx = cx - c.extLeft;
+            fy = cy - c.extTop;
+            fw = unsigned(c.extLeft + wa.width + 2 * wa.border_width + c.extRight);
+            fh = unsigned(c.extTop + wa.height + 2 * wa.border_width + c.extBottom);
+        }
     } else {
         c.extLeft = c.extTop = c.extRight = c.extBottom = 0;
     }
@@ -353,13 +396,50 @@ void X11Driver::refresh(Client &c)
     }
     bool mapped = wa.map_state != IsUnmapped;
     i.visible = mapped || i.minimized;
+    if (c.park != Client::Park::No) {
+        if (!lastWm_)
+            c.park = Client::Park::No;   // the manager went and gave its windows back
+        else if (c.park == Client::Park::Asked && i.minimized)
+            c.park = Client::Park::Yes;
+        else if (c.park == Client::Park::Yes && !i.minimized)
+            c.park = Client::Park::No;   // brought back by the manager or the user
+        if (c.park == Client::Park::No)
+            c.parkMinimized = false;
+    }
+    if (c.park != Client::Park::No) {
+        i.rc = c.parkRc;
+        i.minimized = c.parkMinimized;
+        i.maximized = false;
+        i.visible = true;
+    }
     i.inSwitchList = !has(a_.NET_WM_STATE_SKIP_TASKBAR) && !wa.override_redirect &&
                      !isType(a_.NET_WM_WINDOW_TYPE_DOCK) && !c.desktop;
     i.jumpable = i.inSwitchList && !has(a_.NET_WM_STATE_SKIP_PAGER);
 
-    if (!c.placed && mapped) {
+    // Shown again, by us or by the program itself (our unmap is done by
+    // the server at once, so this read is after it).
+    if (wa.map_state == IsViewable)
+        c.hidden = false;
+    // The asked size is read back: applied, or refused by the client.
+    // Without a manager the server applied it before this read; a manager
+    // is given a moment, and a withdrawn window keeps it for its map.
+    if (c.askedSize &&
+        (!lastWm_ || (!c.placeOnMap && !c.hidden && wa.map_state == IsViewable && c.park == Client::Park::No &&
+                      ((i.rc.xRight - i.rc.xLeft == c.askedCx && i.rc.yTop - i.rc.yBottom == c.askedCy) ||
+                       std::chrono::steady_clock::now() - c.askedAt > std::chrono::seconds(1)))))
+        c.askedSize = false;
+    // A program may set its pid after it maps its window.
+    if (!c.placed && mapped && i.pid) {
         c.placed = true;
         applyPlacement(c);
+    }
+    // Managed again after a withdrawal: the place asked for meanwhile.
+    if (c.placeOnMap && lastWm_ && wa.map_state == IsViewable && c.frame != w) {
+        c.placeOnMap = false;
+        c.askedSize = false;
+        bool size = c.placeSize;
+        c.placeSize = false;
+        moveClient(c, c.placeRc, true, size);
     }
     if (c.desktop)
         return;   // the desktop of a desktop environment stands for ours
@@ -439,6 +519,15 @@ void X11Driver::applyPlacement(Client &c)
     PendingPlacement pp{};
     if (!c.info.pid || !takePendingPlacement(c.info.pid, &pp))
         return;
+    if (c.touched) {
+        // Its pid came late: the window manager has placed and shown it
+        // meanwhile; only the size it was started with is still to come.
+        if ((pp.control & SSF_CONTROL_SETPOS) && pp.cx > 0 && pp.cy > 0) {
+            const RECTL &cur = c.info.rc;
+            moveClient(c, RECTL{cur.xLeft, cur.yBottom, cur.xLeft + pp.cx, cur.yBottom + pp.cy}, true, true);
+        }
+        return;
+    }
     ForeignOp op;
     op.id = c.info.id;
     if (pp.control & SSF_CONTROL_SETPOS) {
@@ -446,10 +535,7 @@ void X11Driver::applyPlacement(Client &c)
         moveClient(c, op.rc, true, pp.cx > 0 && pp.cy > 0);
     }
     if (pp.control & SSF_CONTROL_INVISIBLE) {
-        if (lastWm_)
-            XWithdrawWindow(dpy_, c.win, screen_);
-        else
-            XUnmapWindow(dpy_, c.win);
+        hideClient(c);
     } else if (pp.control & SSF_CONTROL_MINIMIZE) {
         minimizeClient(c);
     } else if (pp.control & SSF_CONTROL_MAXIMIZE) {
@@ -481,28 +567,110 @@ void X11Driver::setNetState(Client &c, bool add, Atom a1, Atom a2)
                     kSourcePager, 0);
 }
 
-void X11Driver::moveClient(Client &c, const RECTL &rc, bool move, bool size)
+// Asks for the frame's new place: the client's own request where no
+// manager holds it, else the manager's move-resize message.
+void X11Driver::requestMove(Client &c, const RECTL &frame)
 {
-    // The frame's new upper left in X, and the client's new size.
-    const RECTL &cur = c.info.rc;
-    LONG fw = size ? rc.xRight - rc.xLeft : cur.xRight - cur.xLeft;
-    LONG fh = size ? rc.yTop - rc.yBottom : cur.yTop - cur.yBottom;
-    LONG left = move ? rc.xLeft : cur.xLeft;
-    LONG bottom = move ? rc.yBottom : (size ? cur.yTop - fh : cur.yBottom);
-    int x = left, y = scrH_ - (bottom + fh);
+    LONG fw = frame.xRight - frame.xLeft, fh = frame.yTop - frame.yBottom;
+    int x = frame.xLeft, y = scrH_ - frame.yTop;
     // From what the last read knew: a batch makes no round trip.
     int cw = std::max<LONG>(1, fw - c.extLeft - c.extRight - 2 * c.border);
     int chh = std::max<LONG>(1, fh - c.extTop - c.extBottom - 2 * c.border);
     if (!lastWm_ || c.frame == c.win) {
         XMoveResizeWindow(dpy_, c.win, x, y, cw, chh);
-        if (c.ownMaximized && !lastWm_)
-            c.ownMaximized = false;
     } else if (supported(a_.NET_MOVERESIZE_WINDOW)) {
         // Gravity NorthWest: x and y are the frame's; sizes the client's.
         long flags = NorthWestGravity | (1L << 8) | (1L << 9) | (1L << 10) | (1L << 11) | (kSourcePager << 12);
         sendRootMessage(c.win, a_.NET_MOVERESIZE_WINDOW, flags, x, y, cw, chh);
     } else {
         XMoveResizeWindow(dpy_, c.win, x, y, cw, chh);
+    }
+}
+
+// Back from an iconified state without the activation (raise, focus)
+// that a map request means to a manager.
+void X11Driver::deiconify(Client &c)
+{
+    if (supported(a_.NET_WM_STATE_HIDDEN))
+        setNetState(c, false, a_.NET_WM_STATE_HIDDEN, 0);
+    else
+        XMapWindow(dpy_, c.win);
+}
+
+void X11Driver::moveClient(Client &c, const RECTL &rc, bool move, bool size)
+{
+    // The frame's new place; unchanged parts from what we know (while
+    // parked: the place it was asked to be). A size asked for and not
+    // read back yet is the size: a move alone (given by its lower left)
+    // must neither undo it nor misplace the top.
+    const RECTL &cur = c.info.rc;
+    LONG curW = c.askedSize ? c.askedCx : cur.xRight - cur.xLeft;
+    LONG curH = c.askedSize ? c.askedCy : cur.yTop - cur.yBottom;
+    LONG fw = size ? rc.xRight - rc.xLeft : curW;
+    LONG fh = size ? rc.yTop - rc.yBottom : curH;
+    LONG left = move ? rc.xLeft : cur.xLeft;
+    LONG bottom = move ? rc.yBottom : (size ? cur.yTop - fh : cur.yBottom);
+    RECTL target{left, bottom, left + fw, bottom + fh};
+    dirty_.insert(c.win);
+    if (size) {
+        c.askedSize = true;
+        c.askedCx = fw;
+        c.askedCy = fh;
+        c.askedAt = std::chrono::steady_clock::now();
+    }
+    if (!lastWm_) {
+        requestMove(c, target);
+        if (c.ownMaximized)
+            c.ownMaximized = false;
+        return;
+    }
+    if (!c.info.visible || c.hidden) {
+        // Withdrawn (or not mapped yet): asked again once managed, with
+        // the size asked for last (the manager may not have applied it).
+        c.placeOnMap = true;
+        c.placeSize = c.placeSize || size || c.askedSize;
+        c.placeRc = target;
+        requestMove(c, target);
+        return;
+    }
+    bool off = target.xRight <= 0 || target.xLeft >= scrW_ || target.yTop <= 0 || target.yBottom >= scrH_;
+    if (c.park != Client::Park::No) {
+        c.parkRc = target;
+        if (!off) {
+            // Moved first, so that it comes back where it belongs.
+            c.park = Client::Park::No;
+            requestMove(c, target);
+            if (!c.parkMinimized)
+                deiconify(c);
+        }
+        return;
+    }
+    if (off) {
+        // A minimized window is iconic already: only its place is kept.
+        c.parkMinimized = c.info.minimized;
+        c.park = c.parkMinimized ? Client::Park::Yes : Client::Park::Asked;
+        c.parkRc = target;
+        if (!c.parkMinimized)
+            XIconifyWindow(dpy_, c.win, screen_);
+        return;
+    }
+    requestMove(c, target);
+}
+
+void X11Driver::hideClient(Client &c)
+{
+    if (lastWm_) {
+        if (c.park != Client::Park::No) {
+            // Shown again later where it was asked to be.
+            c.park = Client::Park::No;
+            c.parkMinimized = false;
+            c.placeOnMap = true;
+            c.placeRc = c.parkRc;
+        }
+        c.hidden = true;
+        XWithdrawWindow(dpy_, c.win, screen_);
+    } else {
+        XUnmapWindow(dpy_, c.win);
     }
     dirty_.insert(c.win);
 }
@@ -536,7 +704,9 @@ void X11Driver::restackClient(Client &c, const ForeignOp &op)
 
 void X11Driver::minimizeClient(Client &c)
 {
-    if (lastWm_) {
+    if (lastWm_ && c.park != Client::Park::No) {
+        c.parkMinimized = true;      // iconic already; its place stays kept
+    } else if (lastWm_) {
         XIconifyWindow(dpy_, c.win, screen_);
     } else {
         // No manager to iconify: we hide the window and keep the state
@@ -555,8 +725,12 @@ void X11Driver::minimizeClient(Client &c)
 void X11Driver::maximizeClient(Client &c)
 {
     if (lastWm_) {
-        if (c.info.minimized)
+        if (c.park != Client::Park::No) {
+            c.park = Client::Park::No;
+            deiconify(c);
+        } else if (c.info.minimized) {
             XMapWindow(dpy_, c.win);
+        }
         setNetState(c, true, a_.NET_WM_STATE_MAXIMIZED_VERT, a_.NET_WM_STATE_MAXIMIZED_HORZ);
     } else {
         if (c.ownMinimized) {
@@ -574,7 +748,10 @@ void X11Driver::maximizeClient(Client &c)
 
 void X11Driver::restoreClient(Client &c)
 {
-    if (lastWm_) {
+    if (lastWm_ && c.park != Client::Park::No) {
+        // Off the screen it stays iconic; it is no longer minimized.
+        c.parkMinimized = false;
+    } else if (lastWm_) {
         if (c.info.minimized)
             XMapWindow(dpy_, c.win);   // deiconify (ICCCM)
         if (c.info.maximized)
@@ -620,6 +797,7 @@ void X11Driver::applyForeign(const std::vector<ForeignOp> &ops)
         Client *c = clientOf(op.id);
         if (!c)
             continue;
+        c->touched = true;
         if (op.fl & SWP_MINIMIZE)
             minimizeClient(*c);
         else if (op.fl & SWP_MAXIMIZE)
@@ -628,17 +806,14 @@ void X11Driver::applyForeign(const std::vector<ForeignOp> &ops)
             restoreClient(*c);
         if (op.fl & (SWP_MOVE | SWP_SIZE))
             moveClient(*c, op.rc, op.fl & SWP_MOVE, op.fl & SWP_SIZE);
-        if (op.fl & SWP_SHOW) {
+        // A parked window counts as shown; mapping it would bring it back.
+        if ((op.fl & SWP_SHOW) && c->park == Client::Park::No) {
+            c->hidden = false;
             XMapWindow(dpy_, c->win);
             dirty_.insert(c->win);
         }
-        if (op.fl & SWP_HIDE) {
-            if (lastWm_)
-                XWithdrawWindow(dpy_, c->win, screen_);
-            else
-                XUnmapWindow(dpy_, c->win);
-            dirty_.insert(c->win);
-        }
+        if (op.fl & SWP_HIDE)
+            hideClient(*c);
         if (op.fl & SWP_ZORDER)
             restackClient(*c, op);
         if (op.fl & SWP_ACTIVATE)
@@ -679,6 +854,7 @@ void X11Driver::activateForeign(ULONG id)
     Client *c = clientOf(id);
     if (!c || !usable())
         return;
+    c->touched = true;
     activateLocked(*c);
     XFlush(dpy_);
     wake();

@@ -16,6 +16,7 @@
 #include <X11/extensions/record.h>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -52,6 +53,22 @@ struct Client {
     RECTL restoreRc{0, 0, 0, 0};
     bool desktop = false;                // a desktop environment's desktop window
     bool placed = false;                 // a start-time placement was looked for
+    bool touched = false;                // the window manager has moved, shown or hidden it
+    // Under a window manager, a frame asked to lie wholly off the screen
+    // is iconified instead (managers keep part of every window on the
+    // screen) and reported where it was asked to be.
+    enum class Park { No, Asked, Yes } park = Park::No;
+    RECTL parkRc{0, 0, 0, 0};
+    bool parkMinimized = false;          // parked while minimized: it stays so
+    // A withdrawn window given a place: the manager places it anew when it
+    // maps it, so the place is asked for again once it holds the window.
+    bool placeOnMap = false;
+    bool placeSize = false;
+    bool hidden = false;                 // withdrawn by us and not shown since
+    bool askedSize = false;              // a frame size asked for and not read back yet
+    LONG askedCx = 0, askedCy = 0;
+    std::chrono::steady_clock::time_point askedAt;
+    RECTL placeRc{0, 0, 0, 0};
 };
 
 // A child of the root: geometry in X coordinates, for hit-testing.
@@ -104,6 +121,7 @@ public:
     bool createSurface(HWND hwnd, const RECTL &rc, ULONG flags) override;
     void destroySurface(HWND hwnd) override;
     void showSurface(HWND hwnd, bool visible) override;
+    void setSurfaceTitle(HWND hwnd, const std::string &title) override;   // titles.cpp
     void setSurfaceRect(HWND hwnd, const RECTL &rc) override;
     void restackSurface(HWND hwnd, HWND hwndBehind) override;
     cairo_surface_t *surface(HWND hwnd) override;
@@ -114,7 +132,6 @@ public:
     void bell(ULONG frequency, ULONG duration) override;
     void setRootBackground(cairo_surface_t *image, BackgroundMode mode, ULONG tiles, bool keepAfterExit) override;
     void applyForeign(const std::vector<ForeignOp> &ops) override;
-    void setSurfaceTitle(HWND hwnd, const std::string &title) override;   // titles.cpp
     void closeForeign(ULONG id) override;
     void activateForeign(ULONG id) override;
     std::vector<ForeignInfo> enumForeign() override;
@@ -163,6 +180,9 @@ private:
     void sendRootMessage(::Window w, Atom type, long d0, long d1, long d2, long d3, long d4);
     void setNetState(Client &c, bool add, Atom a1, Atom a2);
     void moveClient(Client &c, const RECTL &rc, bool move, bool size);
+    void requestMove(Client &c, const RECTL &frame);
+    void hideClient(Client &c);
+    void deiconify(Client &c);
     void restackClient(Client &c, const ForeignOp &op);
     void minimizeClient(Client &c);
     void maximizeClient(Client &c);
@@ -173,6 +193,7 @@ private:
     std::string textProperty(::Window w, Atom prop, Atom type);
     bool cardinalProperty(::Window w, Atom prop, long *out);
     std::vector<Atom> atomList(::Window w, Atom prop);
+    std::vector<long> cardinalList(::Window w, Atom prop);
     void readRootOrder();
 
     // input (input.cpp)

@@ -646,6 +646,109 @@ TEST_F(X11Driver, ForeignWindowsFollowTheServer)
         EXPECT_NE(i.id, ti.id);
 }
 
+// A desktop move takes a window wholly off the screen. A window manager
+// would keep part of it on the screen: there the window is iconified
+// instead and reported where it was asked to be; moved back, it returns
+// to its place without taking the focus. A move alone right after a
+// resize keeps the new size; a hidden window moved and shown appears
+// where it was moved to.
+TEST_F(X11Driver, WindowsLeaveTheScreenAndComeBack)
+{
+    Window a = makeClientWindow(100, 100, "e2e-off");
+    Window b = makeClientWindow(500, 300, "e2e-stay");
+    ForeignInfo ai, bi;
+    ASSERT_TRUE(waitForeign("E2ETest", "e2e-off", &ai));
+    ASSERT_TRUE(waitForeign("E2ETest", "e2e-stay", &bi));
+    std::this_thread::sleep_for(300ms);   // a window manager's frames and placement
+    ASSERT_TRUE(sink.latest(ai.id, &ai));
+    focus(b);
+    const RECTL home = ai.rc;
+    const RECTL away{home.xLeft - W, home.yBottom, home.xRight - W, home.yTop};
+    auto iconic = [&](Window w) {
+        Atom st = XInternAtom(dpy, "WM_STATE", False), t;
+        int f;
+        unsigned long n = 0, after;
+        unsigned char *d = nullptr;
+        bool ic = XGetWindowProperty(dpy, w, st, 0, 2, False, st, &t, &f, &n, &after, &d) == Success && d && n &&
+                  reinterpret_cast<long *>(d)[0] == IconicState;
+        if (d)
+            XFree(d);
+        return ic;
+    };
+    auto settled = [&](const std::function<bool()> &pred) {
+        for (int i = 0; i < 250; ++i) {
+            XSync(dpy, False);
+            if (pred())
+                return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    };
+
+    size_t m = sink.mark();
+    os2::ForeignOp op;
+    op.id = ai.id;
+    op.fl = SWP_MOVE;
+    op.rc = away;
+    drv->applyForeign({op});
+    EXPECT_TRUE(waitChanged(ai.id, [&](const ForeignInfo &i) { return sameRect(i.rc, away) && i.visible && !i.minimized; },
+                            m))
+        << "not reported away";
+    if (wmName().empty())
+        EXPECT_TRUE(settled([&] { return sameRect(frameRect(a), away); })) << str(frameRect(a));
+    else
+        EXPECT_TRUE(settled([&] { return iconic(a); })) << "still on the screen at " << str(frameRect(a));
+    ForeignInfo now;
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(sink.latest(ai.id, &now));
+    EXPECT_TRUE(sameRect(now.rc, away) && now.visible && !now.minimized) << "later reported at " << str(now.rc);
+
+    m = sink.mark();
+    op.rc = home;
+    drv->applyForeign({op});
+    EXPECT_TRUE(waitChanged(ai.id, [&](const ForeignInfo &i) { return sameRect(i.rc, home) && i.visible; }, m));
+    EXPECT_TRUE(settled([&] { return sameRect(frameRect(a), home) && !iconic(a); })) << str(frameRect(a));
+    XWindowAttributes wa;
+    ASSERT_TRUE(XGetWindowAttributes(dpy, a, &wa));
+    EXPECT_EQ(wa.map_state, IsViewable);
+    Window f = 0;
+    int revert;
+    XGetInputFocus(dpy, &f, &revert);
+    EXPECT_EQ(f, b) << "coming back took the focus";
+
+    // Sized, then moved at once: the move keeps the new size.
+    m = sink.mark();
+    os2::ForeignOp size = op, move = op;
+    size.fl = SWP_MOVE | SWP_SIZE;
+    size.rc = RECTL{300, 200, 560, 380};
+    move.rc = RECTL{320, 220, 580, 400};
+    drv->applyForeign({size});
+    drv->applyForeign({move});
+    EXPECT_TRUE(waitChanged(ai.id, [&](const ForeignInfo &i) { return sameRect(i.rc, move.rc); }, m));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(sameRect(frameRect(a), move.rc)) << str(frameRect(a));
+
+    // Hidden, moved and shown: it appears where it was moved to (a window
+    // manager places a window anew when it maps it).
+    const RECTL later{150, 100, 410, 280};
+    os2::ForeignOp hide = op, place = op;
+    hide.fl = SWP_HIDE;
+    place.fl = SWP_MOVE | SWP_SHOW;
+    place.rc = later;
+    drv->applyForeign({hide});
+    EXPECT_TRUE(settled([&] {
+        XWindowAttributes at;
+        return XGetWindowAttributes(dpy, a, &at) && at.map_state == IsUnmapped;
+    }));
+    m = sink.mark();
+    drv->applyForeign({place});
+    EXPECT_TRUE(waitChanged(ai.id, [&](const ForeignInfo &i) { return sameRect(i.rc, later) && i.visible; }, m));
+    EXPECT_TRUE(settled([&] { return sameRect(frameRect(a), later); })) << str(frameRect(a));
+    XDestroyWindow(dpy, a);
+    XDestroyWindow(dpy, b);
+    XSync(dpy, False);
+}
+
 // Hotkeys: grabbed keys reach the driver and not the focused program;
 // released keys reach the program again; a key another client holds is
 // refused, not fatal. Keys while another program has the focus are seen.
