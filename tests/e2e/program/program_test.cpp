@@ -1,0 +1,945 @@
+// The whole program on a real X server. Zeq's start-up and main loop run
+// on a thread of this test with the X11 driver (its program directory is
+// this test's own, with a menu and a profile written beside it), so its
+// shared record can be read. The clients are real programs (xterm, xlogo,
+// and the xclock its menu starts); all input goes through xdotool; every
+// check is against what the server has, read over a connection of our
+// own. Run under scripts/xvfb-run-test, once bare and once under a window
+// manager. One program run carries the steps in order; whatever fails,
+// the suite's end closes the program and every client.
+#include "zeqmain.h"
+#include "profile.h"
+#include "os2test_dlg.h"
+
+#include <gtest/gtest.h>
+
+// After the test framework: Xlib's macros (None, Bool) clash with its names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// ---- the program's message boxes ------------------------------------------------
+
+std::mutex muBoxes;
+std::vector<std::string> boxes;
+
+ULONG APIENTRY Answer(PVOID, const OS2TESTBOX *pbox)
+{
+    std::lock_guard<std::mutex> g(muBoxes);
+    boxes.push_back(std::to_string(pbox->idWindow) + "\t" + (pbox->pszText ? pbox->pszText : ""));
+    if (pbox->pszText && std::strcmp(pbox->pszText, "Are you sure you want to close Zeq?") == 0)
+        return MBID_YES;
+    return pbox->idDefault ? pbox->idDefault : MBID_OK;
+}
+
+std::string AllBoxes()
+{
+    std::lock_guard<std::mutex> g(muBoxes);
+    std::string s;
+    for (const auto &b : boxes)
+        s += "\n  " + b;
+    return s;
+}
+
+const OS2TESTRESPONDER responder{Answer, nullptr, nullptr, nullptr};
+
+// ---- small helpers -----------------------------------------------------------------
+
+bool WaitFor(const std::function<bool()> &pred, std::chrono::milliseconds limit = 8000ms)
+{
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return pred();
+}
+
+int Xdo(const std::string &args)
+{
+    return std::system(("xdotool " + args).c_str());
+}
+
+std::string Variant()
+{
+    const char *w = std::getenv("ZEQ_E2E_WM");
+    return w && *w ? w : "bare";
+}
+
+bool UnderWm()
+{
+    return Variant() != "bare";
+}
+
+std::string ExePath()
+{
+    char sz[1024];
+    ssize_t n = readlink("/proc/self/exe", sz, sizeof sz - 1);
+    return std::string(sz, n > 0 ? size_t(n) : 0);
+}
+
+std::string Str(const RECTL &r)
+{
+    return "{" + std::to_string(r.xLeft) + "," + std::to_string(r.yBottom) + "," + std::to_string(r.xRight) + "," +
+           std::to_string(r.yTop) + "}";
+}
+
+// A client the test started itself, ended and reaped at the end.
+struct Child {
+    pid_t pid = 0;
+    bool reaped = false;
+
+    bool Start(std::vector<std::string> argv)
+    {
+        std::vector<char *> a;
+        for (auto &s : argv)
+            a.push_back(s.data());
+        a.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid, a[0], &fa, nullptr, a.data(), environ) != 0)
+            pid = 0;
+        posix_spawn_file_actions_destroy(&fa);
+        reaped = false;
+        return pid > 0;
+    }
+    bool WaitExit(std::chrono::milliseconds limit)
+    {
+        if (pid <= 0 || reaped)
+            return true;
+        return WaitFor([&] { return reaped = waitpid(pid, nullptr, WNOHANG) == pid; }, limit);
+    }
+    void Stop()
+    {
+        if (pid <= 0 || reaped)
+            return;
+        kill(pid, SIGTERM);
+        if (!WaitExit(3000ms)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            reaped = true;
+        }
+    }
+};
+
+// A small file of /proc; empty when the process is gone (a read of a
+// vanished process fails, and the streams would throw).
+std::string ReadProc(const std::string &path)
+{
+    std::string out;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, size_t(n));
+    ::close(fd);
+    return out;
+}
+
+// Ends every process whose command line names the tag: the programs the
+// menu started are not our children (the platform reaps them).
+void StopTagged(const std::string &tag)
+{
+    std::vector<pid_t> found;
+    if (DIR *d = opendir("/proc")) {
+        while (struct dirent *e = readdir(d)) {
+            pid_t pid = std::atoi(e->d_name);
+            if (pid <= 0 || pid == getpid())
+                continue;
+            std::string cmd = ReadProc(std::string("/proc/") + e->d_name + "/cmdline");
+            if (cmd.find(tag) != std::string::npos)
+                found.push_back(pid);
+        }
+        closedir(d);
+    }
+    for (pid_t pid : found)
+        kill(pid, SIGTERM);
+    for (pid_t pid : found) {
+        std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+        auto gone = [&] {
+            std::string s = ReadProc(stat);
+            size_t p = s.rfind(')');
+            return s.empty() || (p != std::string::npos && p + 2 < s.size() && s[p + 2] == 'Z');
+        };
+        if (!WaitFor(gone, 3000ms))
+            kill(pid, SIGKILL);
+    }
+}
+
+// ---- the server's view -----------------------------------------------------------
+
+Display *dpy;
+::Window root;
+int W, H;
+
+std::string TitleOf(::Window w)
+{
+    std::string t;
+    char *name = nullptr;
+    if (XFetchName(dpy, w, &name) && name) {
+        t = name;
+        XFree(name);
+    }
+    return t;
+}
+
+// The window carrying this title, anywhere below the root (a window
+// manager puts clients inside frames); 0 when there is none.
+::Window FindTitled(const std::string &title)
+{
+    std::function<::Window(::Window, int)> look = [&](::Window w, int depth) -> ::Window {
+        ::Window r, p, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(dpy, w, &r, &p, &kids, &n))
+            return 0;
+        ::Window hit = 0;
+        for (unsigned i = 0; i < n && !hit; ++i) {
+            if (TitleOf(kids[i]) == title)
+                hit = kids[i];
+            else if (depth < 3)
+                hit = look(kids[i], depth + 1);
+        }
+        if (kids)
+            XFree(kids);
+        return hit;
+    };
+    return look(root, 0);
+}
+
+// The child of the root holding w: the frame under a window manager.
+::Window TopOf(::Window w)
+{
+    for (int depth = 0; depth < 16; ++depth) {
+        ::Window r, parent, *kids = nullptr;
+        unsigned n;
+        if (!XQueryTree(dpy, w, &r, &parent, &kids, &n))
+            return 0;
+        if (kids)
+            XFree(kids);
+        if (parent == root)
+            return w;
+        w = parent;
+    }
+    return 0;
+}
+
+bool Viewable(::Window w)
+{
+    XWindowAttributes wa;
+    return XGetWindowAttributes(dpy, w, &wa) && wa.map_state == IsViewable;
+}
+
+bool Exists(::Window w)
+{
+    XWindowAttributes wa;
+    return XGetWindowAttributes(dpy, w, &wa) != 0;
+}
+
+// The PM rectangle (origin lower left) of the frame holding w.
+RECTL FrameRect(::Window w)
+{
+    XSync(dpy, False);
+    XWindowAttributes wa;
+    ::Window f = TopOf(w);
+    if (!f || !XGetWindowAttributes(dpy, f, &wa))
+        return RECTL{-99999, -99999, -99999, -99999};
+    int fw = wa.width + 2 * wa.border_width, fh = wa.height + 2 * wa.border_width;
+    return RECTL{wa.x, H - wa.y - fh, wa.x + fw, H - wa.y};
+}
+
+bool SameRect(const RECTL &a, const RECTL &b)
+{
+    return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight && a.yTop == b.yTop;
+}
+
+RECTL Shifted(const RECTL &r, LONG dx)
+{
+    return RECTL{r.xLeft + dx, r.yBottom, r.xRight + dx, r.yTop};
+}
+
+::Window FocusedWindow()
+{
+    ::Window f = 0;
+    int revert;
+    XGetInputFocus(dpy, &f, &revert);
+    return f;
+}
+
+::Window ActiveWindow()
+{
+    Atom net = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False), type;
+    int fmt;
+    unsigned long n = 0, after;
+    unsigned char *data = nullptr;
+    ::Window w = 0;
+    if (XGetWindowProperty(dpy, root, net, 0, 1, False, XA_WINDOW, &type, &fmt, &n, &after, &data) == Success &&
+        data && n == 1)
+        w = *reinterpret_cast<::Window *>(data);
+    if (data)
+        XFree(data);
+    return w;
+}
+
+// Whether the focus is on w or inside it.
+bool FocusInside(::Window w)
+{
+    for (::Window f = FocusedWindow(); f && f != root && f != PointerRoot;) {
+        if (f == w)
+            return true;
+        ::Window r, parent, *kids = nullptr;
+        unsigned n;
+        if (!XQueryTree(dpy, f, &r, &parent, &kids, &n))
+            return false;
+        if (kids)
+            XFree(kids);
+        f = parent;
+    }
+    return false;
+}
+
+// Gives w the focus the way a user's click would: through the window
+// manager where one runs.
+void Activate(::Window w)
+{
+    if (UnderWm()) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 2;
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    } else {
+        XRaiseWindow(dpy, w);
+        XSetInputFocus(dpy, w, RevertToPointerRoot, CurrentTime);
+    }
+    XSync(dpy, False);
+}
+
+ULONG Pixel(const XImage *img, int x, int y)
+{
+    if (!img || x < 0 || y < 0 || x >= img->width || y >= img->height)
+        return 0xFFFFFFFF;
+    return XGetPixel(const_cast<XImage *>(img), x, y) & 0xFFFFFF;
+}
+
+XImage *GrabScreen()
+{
+    XSync(dpy, False);
+    return XGetImage(dpy, root, 0, 0, unsigned(W), unsigned(H), AllPlanes, ZPixmap);
+}
+
+// A part of the screen (X coordinates) as a PNG among the artifacts.
+std::string SavePng(const XImage *img, int x0, int y0, int w, int h, const std::string &name)
+{
+    if (!img || w <= 0 || h <= 0)
+        return {};
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    unsigned char *data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            reinterpret_cast<uint32_t *>(data + y * stride)[x] = Pixel(img, x0 + x, y0 + y) & 0xFFFFFF;
+    cairo_surface_mark_dirty(s);
+    mkdir(ZEQ_ARTIFACT_DIR, 0755);
+    std::string path = std::string(ZEQ_ARTIFACT_DIR) + "/e2e_program_" + Variant() + "_" + name + ".png";
+    cairo_status_t st = cairo_surface_write_to_png(s, path.c_str());
+    cairo_surface_destroy(s);
+    return st == CAIRO_STATUS_SUCCESS ? path : std::string();
+}
+
+// ---- the program -----------------------------------------------------------------
+
+const std::string tag = "zqe2e" + std::to_string(getpid());
+const std::string termTitle = "term-" + tag;
+const std::string keysTitle = "keys-" + tag;
+const std::string clockTitle = "clock-" + tag;
+// The clock's entry: where and how big its frame is to be (PM, virtual).
+const LONG clockX = 500, clockY = 400, clockCx = 200, clockCy = 180;
+
+std::string cfgPath, iniPath;
+std::thread program;
+std::atomic<bool> programEnded{false};
+int programResult = -1;
+HAB hab;
+HMQ hmq;
+Child term, logo, keys;
+::Window termWin, logoWin, clockWin, keysWin;
+RECTL termHome, logoHome, clockHome;   // frames while the desktop is at home
+RECTL keysAway;                        // the second xterm's, one screen to the right
+
+void WriteConfiguration()
+{
+    std::ofstream c(cfgPath, std::ios::binary);
+    c << "Written for the end-to-end test\r\n"
+         "PROFILE START\r\n"
+         "MENUITEM\r\n"
+         "PgmTitle: ~Clock\r\n"
+         "WindowTitle: clock-zqe2e\r\n"
+         "PgmName: xclock\r\n"
+         "PgmInputs: -title " << clockTitle << "\r\n"
+         "SessionType: PROG_PM\r\n"
+         "PgmControl: SSF_CONTROL_SETPOS\r\n"
+         "InitXPos: " << clockX << "\r\n"
+         "InitYPos: " << clockY << "\r\n"
+         "InitXSize: " << clockCx << "\r\n"
+         "InitYSize: " << clockCy << "\r\n"
+         "MENUITEM\r\n"
+         "PgmTitle: ~Terminal\r\n"
+         "WindowTitle: term-zqe2e\r\n"
+         "PgmName: xterm\r\n"
+         "PgmInputs: -T " << termTitle << "\r\n"
+         "SessionType: PROG_PM\r\n"
+         "KeyControl: KC_ALT\r\n"
+         "KeyData: T\r\n"
+         "MENUCONTROL\r\n"
+         "PgmTitle: Config ~Menu\r\n"
+         "MENUCONTROL\r\n"
+         "PgmTitle: E~xit\tF3\r\n"
+         "PROFILE END\r\n";
+}
+
+// The default desktop, but the pointer at an edge scrolls without a
+// click, and no spooler.
+bool WriteProfile()
+{
+    std::remove(iniPath.c_str());
+    HINI hini = PrfOpenProfile(hab, iniPath.c_str());
+    if (hini == NULLHANDLE)
+        return false;
+    ULONG ulStatus = DS_DEFAULT & ~(DS_CLICKTOMOVE | DS_SPOOLER);
+    BOOL ok = PrfWriteProfileData(hini, PRF_APP_DESKTOP, "Desktop Status", &ulStatus, sizeof ulStatus);
+    return PrfCloseProfile(hini) && ok;
+}
+
+// The table entry of the window with this title, or -1.
+LONG TableIndex(const std::string &title)
+{
+    for (LONG i = 0; i <= HookParameters.lLastWindow && i < ZEQ_MAXWINDOWS; ++i)
+        if (title == (const char *)HookParameters.wdWindow[i].ucWindowTitle)
+            return i;
+    return -1;
+}
+
+// The overview's client: its origin on the screen and the scales the
+// working thread drew with.
+struct Overview {
+    POINTL org{0, 0};   // PM, the client's lower left on the screen
+    LONG cx = 0, cy = 0;
+    float sx = 0, sy = 0;
+    LONG dx = 0, dy = 0;
+};
+
+Overview QueryOverview()
+{
+    Overview o;
+    WinMapWindowPoints(HookParameters.hwndClient, HWND_DESKTOP, &o.org, 1);
+    SWP swp{};
+    WinQueryWindowPos(HookParameters.hwndClient, &swp);
+    o.cx = swp.cx;
+    o.cy = swp.cy;
+    o.sx = HookParameters.fScaleX;
+    o.sy = HookParameters.fScaleY;
+    o.dx = HookParameters.lDisplayX;
+    o.dy = HookParameters.lDisplayY;
+    return o;
+}
+
+// Where the overview pictures a frame at this screen rectangle, in its
+// client's coordinates.
+RECTL Picture(const Overview &o, const RECTL &r)
+{
+    LONG x = LONG(r.xLeft * o.sx + o.dx), y = LONG(r.yBottom * o.sy + o.dy);
+    return RECTL{x, y, x + LONG((r.xRight - r.xLeft) * o.sx), y + LONG((r.yTop - r.yBottom) * o.sy)};
+}
+
+// X coordinates of a point of the overview's client.
+int XOf(const Overview &o, LONG x) { return int(o.org.x + x); }
+int YOf(const Overview &o, LONG y) { return int(H - 1 - (o.org.y + y)); }
+
+// The X position of a window of ours (PM rectangle of its surface).
+RECTL PmRect(HWND hwnd)
+{
+    SWP swp{};
+    WinQueryWindowPos(hwnd, &swp);
+    POINTL p{0, 0};
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
+    return RECTL{p.x, p.y, p.x + swp.cx, p.y + swp.cy};
+}
+
+// The viewable window of class Zeq whose outside holds the X point; its
+// rectangle in PM coordinates. Our popups are children of the root; our
+// frames may sit inside a window manager's.
+bool OurWindowAt(int x, int y, RECTL *prc)
+{
+    ::Window r, p, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy, root, &r, &p, &kids, &n))
+        return false;
+    bool found = false;
+    std::function<void(::Window, int)> look = [&](::Window w, int depth) {
+        XClassHint ch{};
+        bool ours = false;
+        if (XGetClassHint(dpy, w, &ch)) {
+            ours = ch.res_class && std::string(ch.res_class) == "Zeq";
+            XFree(ch.res_name);
+            XFree(ch.res_class);
+        }
+        if (ours && Viewable(w)) {
+            XWindowAttributes wa;
+            int rx = 0, ry = 0;
+            ::Window child;
+            if (XGetWindowAttributes(dpy, w, &wa) && XTranslateCoordinates(dpy, w, root, 0, 0, &rx, &ry, &child) &&
+                rx <= x && x < rx + wa.width && ry <= y && y < ry + wa.height) {
+                *prc = RECTL{rx, H - ry - wa.height, rx + wa.width, H - ry};
+                found = true;
+            }
+        }
+        if (depth < 2 && !found) {
+            ::Window r2, p2, *k2 = nullptr;
+            unsigned n2 = 0;
+            if (XQueryTree(dpy, w, &r2, &p2, &k2, &n2)) {
+                for (unsigned j = n2; j-- > 0 && !found;)
+                    look(k2[j], depth + 1);
+                if (k2)
+                    XFree(k2);
+            }
+        }
+    };
+    for (unsigned i = n; i-- > 0 && !found;)   // top first
+        look(kids[i], 0);
+    if (kids)
+        XFree(kids);
+    return found;
+}
+
+// Clicks the middle of an item of a menu window of ours.
+bool ClickMenuItem(HWND hwndMenu, USHORT id, int button = 1)
+{
+    RECTL rcl{};
+    if (!hwndMenu || !WinSendMsg(hwndMenu, MM_QUERYITEMRECT, MPFROM2SHORT(id, TRUE), MPFROMP(&rcl)))
+        return false;
+    POINTL ptl{(rcl.xLeft + rcl.xRight) / 2, (rcl.yBottom + rcl.yTop) / 2};
+    WinMapWindowPoints(hwndMenu, HWND_DESKTOP, &ptl, 1);
+    return Xdo("mousemove " + std::to_string(ptl.x) + " " + std::to_string(H - 1 - ptl.y) + " click " +
+               std::to_string(button)) == 0;
+}
+
+// Whether the working thread's table has the window with this title at
+// this place (PM, relative to the screen shown).
+bool InTableAt(const std::string &title, const RECTL &r)
+{
+    LONG i = TableIndex(title);
+    if (i < 0)
+        return false;
+    const SWP &s = HookParameters.wdWindow[i].swpWindow;
+    return s.x == r.xLeft && s.y == r.yBottom && s.cx == r.xRight - r.xLeft && s.cy == r.yTop - r.yBottom;
+}
+
+// Waits for that, so that the overview has it.
+bool TableAt(const std::string &title, const RECTL &r)
+{
+    return WaitFor([&] { return InTableAt(title, r); });
+}
+
+// ... at the place the server has its frame.
+bool TableHas(const std::string &title, ::Window w)
+{
+    return WaitFor([&] { return InTableAt(title, FrameRect(w)); });
+}
+
+// A window manager keeps part of every window on the screen: a window
+// wholly off it is iconified there, its place kept by the program.
+bool Iconic(::Window w)
+{
+    Atom wmState = XInternAtom(dpy, "WM_STATE", False), type;
+    int fmt;
+    unsigned long n = 0, after;
+    unsigned char *data = nullptr;
+    bool iconic = false;
+    if (XGetWindowProperty(dpy, w, wmState, 0, 2, False, wmState, &type, &fmt, &n, &after, &data) == Success &&
+        data && n >= 1)
+        iconic = reinterpret_cast<long *>(data)[0] == IconicState;
+    if (data)
+        XFree(data);
+    return iconic;
+}
+
+// Off the screen on the server: there (bare), or out of sight (managed).
+bool AwayAt(::Window w, const RECTL &r)
+{
+    return SameRect(FrameRect(w), r) || (UnderWm() && Iconic(w) && !Viewable(w));
+}
+
+class Program : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dpy = XOpenDisplay(nullptr);
+        ASSERT_NE(dpy, nullptr) << "run under scripts/xvfb-run-test";
+        root = DefaultRootWindow(dpy);
+        W = DisplayWidth(dpy, DefaultScreen(dpy));
+        H = DisplayHeight(dpy, DefaultScreen(dpy));
+
+        // The program's files: its name cut at the first dot.
+        std::string base = ExePath();
+        ASSERT_FALSE(base.empty());
+        size_t slash = base.rfind('/');
+        size_t dot = base.find('.', slash == std::string::npos ? 0 : slash);
+        if (dot != std::string::npos)
+            base.resize(dot);
+        cfgPath = base + ".cfg";
+        iniPath = base + ".ini";
+
+        // No queue of ours yet: the first queue of the process is the
+        // desktop's, and the desktop's input must reach the program's.
+        hab = WinInitialize(0);
+        ASSERT_NE(hab, NULLHANDLE);
+        WriteConfiguration();
+        ASSERT_TRUE(WriteProfile());
+
+        // Real clients, away from the overview in the lower left corner.
+        ASSERT_TRUE(term.Start({"xterm", "-T", termTitle, "-geometry", "40x10+120+60"}));
+        ASSERT_TRUE(logo.Start({"xlogo", "-geometry", "100x100+650+80"}));
+        ASSERT_TRUE(WaitFor([] { return (termWin = FindTitled(termTitle)) && Viewable(termWin); }))
+            << "no xterm";
+        ASSERT_TRUE(WaitFor([] { return (logoWin = FindTitled("xlogo")) && Viewable(logoWin); })) << "no xlogo";
+
+        Os2TestSetResponder(&responder);
+        program = std::thread([] {
+            programResult = ZeqMain();
+            programEnded = true;
+        });
+        ASSERT_TRUE(WaitFor([] { return HookParameters.hwndThread != NULLHANDLE && HookParameters.hwndClient; }))
+            << "the working thread never started; boxes: " << AllBoxes();
+        hmq = WinCreateMsgQueue(hab, 50);
+        ASSERT_NE(hmq, NULLHANDLE);
+        ASSERT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndFrame) != FALSE; }))
+            << "the overview was never shown; boxes: " << AllBoxes();
+        ASSERT_NE(HookParameters.pMenuRoot, nullptr) << "the configuration was not read";
+        ASSERT_TRUE(TableHas(termTitle, termWin));
+        ASSERT_TRUE(TableHas("xlogo", logoWin));
+        termHome = FrameRect(termWin);
+        logoHome = FrameRect(logoWin);
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (program.joinable()) {
+            // A confirmed close; a program stuck in a step gets the quit
+            // of both loops; one that still hangs ends the test process.
+            WinPostMsg(HookParameters.hwndClient, WM_CLOSE, MPVOID, MPVOID);
+            if (!WaitFor([] { return programEnded.load(); }, 20000ms)) {
+                HookParameters.ulStatusFlag |= DS_QUIT;
+                if (HookParameters.hwndThread)
+                    WinPostMsg(HookParameters.hwndThread, WM_QUIT, MPVOID, MPVOID);
+                WinPostMsg(HookParameters.hwndClient, WM_QUIT, MPVOID, MPVOID);
+            }
+            if (!WaitFor([] { return programEnded.load(); }, 10000ms)) {
+                ADD_FAILURE() << "the program does not end; boxes: " << AllBoxes();
+                term.Stop();
+                logo.Stop();
+                keys.Stop();
+                StopTagged(tag);
+                std::fflush(stdout);
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+            program.join();
+            EXPECT_EQ(programResult, 0);
+        }
+        Os2TestSetResponder(nullptr);
+        term.Stop();
+        logo.Stop();
+        keys.Stop();
+        StopTagged(tag);
+        if (hmq)
+            WinDestroyMsgQueue(hmq);
+        if (hab)
+            WinTerminate(hab);
+        std::remove(cfgPath.c_str());
+        std::remove(iniPath.c_str());
+        if (dpy)
+            XCloseDisplay(dpy);
+        dpy = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.joinable() && !programEnded) << "the program is not running";
+    }
+
+    // The desktop at home, as the steps expect it at their start.
+    static bool AtHome() { return HookParameters.lVirtualDesktopPosX == 0 && HookParameters.lVirtualDesktopPosY == 0; }
+
+    // Scrolls one screen to the right with the pointer at the right edge.
+    static bool ScrollRight()
+    {
+        LONG before = HookParameters.lVirtualDesktopPosX;
+        Xdo("mousemove " + std::to_string(W / 2) + " 400");
+        Xdo("mousemove " + std::to_string(W - 1) + " 400");
+        return WaitFor([&] { return HookParameters.lVirtualDesktopPosX == before + W; });
+    }
+
+    // A double click in the overview cell of screen (col, row).
+    static void DoubleClickCell(ULONG col, ULONG row)
+    {
+        Overview o = QueryOverview();
+        LONG cw = o.cx / LONG(HookParameters.ulHorizontalDesktops);
+        LONG ch = o.cy / LONG(HookParameters.ulVerticalDesktops);
+        LONG x = LONG(col) * cw + cw / 2, y = LONG(row) * ch + ch / 4;
+        Xdo("mousemove " + std::to_string(XOf(o, x)) + " " + std::to_string(YOf(o, y)) +
+            " click --repeat 2 --delay 80 1");
+    }
+};
+
+// A root double click pops the menu up at the pointer; its first entry
+// starts xclock, whose frame appears where the entry places it.
+TEST_F(Program, DesktopDoubleClickStartsThePlacedClock)
+{
+    ASSERT_TRUE(AtHome());
+    const int px = 760, py = 650;   // X coordinates: bare root
+    RECTL rcOurs{};
+    ASSERT_FALSE(OurWindowAt(px, py, &rcOurs)) << "the spot is not bare root";
+    ASSERT_EQ(Xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click --repeat 2 --delay 80 1"), 0);
+    ASSERT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) != FALSE; }))
+        << "no popup menu; boxes: " << AllBoxes();
+    // On the server: a window of ours under the pointer, where PM has the menu.
+    RECTL rcMenu = PmRect(HookParameters.hwndPopupMenu);
+    EXPECT_TRUE(WaitFor([&] { return OurWindowAt(px, py, &rcOurs) && SameRect(rcOurs, rcMenu); }))
+        << "menu at " << Str(rcMenu) << ", server has " << Str(rcOurs);
+    EXPECT_LE(rcMenu.xLeft, px);
+    EXPECT_GT(rcMenu.xRight, px);
+    EXPECT_LE(rcMenu.yBottom, H - 1 - py);
+    EXPECT_GT(rcMenu.yTop, H - 1 - py);
+    // Painted: its items' texts on its background.
+    std::this_thread::sleep_for(200ms);
+    XImage *img = GrabScreen();
+    ASSERT_NE(img, nullptr);
+    EXPECT_FALSE(SavePng(img, 0, 0, W, H, "popup_menu").empty());
+    std::set<ULONG> colours;
+    for (LONG y = H - rcMenu.yTop; y < H - rcMenu.yBottom; ++y)
+        for (LONG x = rcMenu.xLeft; x < rcMenu.xRight; ++x)
+            colours.insert(Pixel(img, int(x), int(y)));
+    XDestroyImage(img);
+    EXPECT_GE(colours.size(), 2u) << "the menu is blank";
+
+    ASSERT_TRUE(ClickMenuItem(HookParameters.hwndPopupMenu, ID_FIRSTENTRY));
+    ASSERT_TRUE(WaitFor([] { return (clockWin = FindTitled(clockTitle)) != 0; }, 10000ms))
+        << "xclock did not start; boxes: " << AllBoxes();
+    EXPECT_FALSE(WinIsWindowVisible(HookParameters.hwndPopupMenu));
+    const RECTL want{clockX, clockY, clockX + clockCx, clockY + clockCy};
+    RECTL got{};
+    EXPECT_TRUE(WaitFor([&] { return Viewable(clockWin) && SameRect(got = FrameRect(clockWin), want); }))
+        << "the clock's frame is at " << Str(got) << ", not " << Str(want);
+    clockHome = FrameRect(clockWin);
+    EXPECT_TRUE(TableHas(clockTitle, clockWin));
+}
+
+// The pointer at the right edge moves every real window left by a screen
+// (our own overview stays); a double click on the home cell of the
+// overview brings them back.
+TEST_F(Program, EdgeScrollsAndTheOverviewJumpsBack)
+{
+    ASSERT_TRUE(AtHome());
+    struct Tracked {
+        const char *what;
+        ::Window win;
+        RECTL home;
+        std::string title;
+    };
+    std::vector<Tracked> wins = {{"xterm", termWin, termHome, termTitle}, {"xlogo", logoWin, logoHome, "xlogo"}};
+    if (clockWin)
+        wins.push_back({"xclock", clockWin, clockHome, clockTitle});
+    for (const Tracked &t : wins)
+        ASSERT_TRUE(SameRect(FrameRect(t.win), t.home)) << t.what << " not at home: " << Str(FrameRect(t.win));
+    RECTL overview = PmRect(HookParameters.hwndFrame);
+
+    ASSERT_TRUE(ScrollRight()) << "no scroll: at " << HookParameters.lVirtualDesktopPosX;
+    for (const Tracked &t : wins) {
+        RECTL got{};
+        EXPECT_TRUE(WaitFor([&] { return AwayAt(t.win, Shifted(t.home, -W)); }))
+            << t.what << " at " << Str(got = FrameRect(t.win)) << ", not " << Str(Shifted(t.home, -W));
+        EXPECT_TRUE(TableAt(t.title, Shifted(t.home, -W))) << t.what << " not moved in the table";
+    }
+    EXPECT_TRUE(SameRect(PmRect(HookParameters.hwndFrame), overview)) << "the overview moved";
+    RECTL rcOurs{};
+    EXPECT_TRUE(OurWindowAt(int(overview.xLeft) + 5, H - int(overview.yTop) + 5, &rcOurs) &&
+                SameRect(rcOurs, overview))
+        << "the overview is at " << Str(rcOurs) << " on the server, not " << Str(overview);
+    // A whole screen: the pointer goes to the middle of what it crossed.
+    int rx = -1, ry, wx, wy;
+    unsigned mask;
+    ::Window r, c;
+    XQueryPointer(dpy, root, &r, &c, &rx, &ry, &wx, &wy, &mask);
+    EXPECT_EQ(rx, W - 1 - W / 2);
+
+    // The cells of the overview: home is the middle one of three.
+    ASSERT_EQ(HookParameters.ulHorizontalDesktops, 3u);
+    DoubleClickCell(1, 0);
+    EXPECT_TRUE(WaitFor([] { return AtHome(); })) << "no jump: at " << HookParameters.lVirtualDesktopPosX;
+    for (const Tracked &t : wins) {
+        RECTL got{};
+        EXPECT_TRUE(WaitFor([&] { return SameRect(got = FrameRect(t.win), t.home); }))
+            << t.what << " at " << Str(got) << " after the jump, not " << Str(t.home);
+    }
+}
+
+// With the desktop moved away from the xterm and another program focused,
+// its hotkey moves the desktop back to it and activates it.
+TEST_F(Program, HotkeyBringsTheTerminalBack)
+{
+    ASSERT_TRUE(AtHome());
+    ASSERT_TRUE(ScrollRight());
+    ASSERT_TRUE(WaitFor([] { return AwayAt(termWin, Shifted(termHome, -W)); })) << "xterm not away";
+    // A focused window that receives keys, on the screen now shown.
+    ASSERT_TRUE(keys.Start({"xterm", "-T", keysTitle, "-geometry", "30x6+300+420"}));
+    ASSERT_TRUE(WaitFor([] { return (keysWin = FindTitled(keysTitle)) && Viewable(keysWin); })) << "no second xterm";
+    ASSERT_TRUE(TableHas(keysTitle, keysWin));
+    keysAway = FrameRect(keysWin);
+    Activate(keysWin);
+    ASSERT_TRUE(WaitFor([] { return FocusInside(keysWin); })) << "the second xterm has no focus";
+
+    ASSERT_EQ(Xdo("key alt+t"), 0);
+    EXPECT_TRUE(WaitFor([] { return AtHome(); })) << "the desktop did not move: at "
+                                                  << HookParameters.lVirtualDesktopPosX;
+    RECTL got{};
+    EXPECT_TRUE(WaitFor([&] { return SameRect(got = FrameRect(termWin), termHome); }))
+        << "xterm at " << Str(got) << ", not " << Str(termHome);
+    EXPECT_TRUE(WaitFor([] { return FocusInside(termWin); })) << "focus on " << FocusedWindow() << ", not " << termWin;
+    if (UnderWm()) {
+        EXPECT_TRUE(WaitFor([] { return ActiveWindow() == termWin; })) << "active: " << ActiveWindow();
+    }
+    // The other xterm went along with its screen.
+    EXPECT_TRUE(WaitFor([] { return AwayAt(keysWin, Shifted(keysAway, W)); })) << Str(FrameRect(keysWin));
+    EXPECT_TRUE(TableAt(keysTitle, Shifted(keysAway, W)));
+}
+
+// The overview pictures every real window where the server has it, on
+// the plain background; pictures of the desktop and the overview are kept.
+TEST_F(Program, OverviewShowsTheRealWindows)
+{
+    ASSERT_TRUE(AtHome());
+    struct Shown {
+        const char *what;
+        std::string title;
+        RECTL at;   // where it is, on the screen shown or off it
+    };
+    std::vector<Shown> wins = {{"xterm", termTitle, termHome}, {"xlogo", "xlogo", logoHome}};
+    if (clockWin)
+        wins.push_back({"xclock", clockTitle, clockHome});
+    if (keysWin)
+        wins.push_back({"second xterm", keysTitle, Shifted(keysAway, W)});
+    for (const Shown &s : wins)
+        ASSERT_TRUE(TableAt(s.title, s.at)) << s.what << " not in the table at " << Str(s.at);
+    ASSERT_TRUE(SameRect(FrameRect(termWin), termHome));
+    std::this_thread::sleep_for(500ms);   // the thread's repaint after the last change
+
+    Overview o = QueryOverview();
+    ASSERT_GT(o.sx, 0.0f);
+    ASSERT_GT(o.sy, 0.0f);
+    RECTL frame = PmRect(HookParameters.hwndFrame);
+    XImage *img = GrabScreen();
+    ASSERT_NE(img, nullptr);
+    EXPECT_FALSE(SavePng(img, 0, 0, W, H, "desktop").empty());
+    EXPECT_FALSE(SavePng(img, frame.xLeft, H - frame.yTop, frame.xRight - frame.xLeft, frame.yTop - frame.yBottom,
+                         "overview")
+                     .empty());
+
+    // The background: white in the cell of the screen shown, the dialog
+    // colour in the others.
+    LONG cw = o.cx / LONG(HookParameters.ulHorizontalDesktops);
+    const ULONG plain = ULONG(WinQuerySysColor(HWND_DESKTOP, SYSCLR_DIALOGBACKGROUND, 0)) & 0xFFFFFF;
+    auto background = [&](LONG x) { return x > o.dx && x < o.dx + cw - 1 ? 0xFFFFFFu : plain; };
+    EXPECT_EQ(Pixel(img, XOf(o, cw / 2), YOf(o, o.cy / 2)), plain) << "the empty left cell";
+    for (const Shown &s : wins) {
+        RECTL pic = Picture(o, s.at);
+        ASSERT_GT(pic.xRight - pic.xLeft, 6) << s.what;
+        ASSERT_GT(pic.yTop - pic.yBottom, 6) << s.what;
+        // Inside near both edges and in the middle; just outside both edges.
+        LONG y = pic.yBottom + (pic.yTop - pic.yBottom) / 4;
+        for (LONG x : {pic.xLeft + 2, (pic.xLeft + pic.xRight) / 2, pic.xRight - 2})
+            EXPECT_NE(Pixel(img, XOf(o, x), YOf(o, y)), background(x))
+                << s.what << " not pictured at " << x << " of " << Str(pic);
+        for (LONG x : {pic.xLeft - 3, pic.xRight + 3})
+            EXPECT_EQ(Pixel(img, XOf(o, x), YOf(o, y)), background(x))
+                << s.what << " pictured beyond " << Str(pic) << " at " << x;
+    }
+    XDestroyImage(img);
+}
+
+// In the smarticon bar's hide mode a button-2 click on the clock's
+// picture unmaps it; in the close mode one on the xlogo's asks it to
+// close, and it ends.
+TEST_F(Program, OverviewHidesAndCloses)
+{
+    ASSERT_TRUE(AtHome());
+    ASSERT_NE(clockWin, 0u) << "no clock from the first step";
+    ASSERT_TRUE(TableHas(clockTitle, clockWin));
+    ASSERT_TRUE(TableHas("xlogo", logoWin));
+    HWND bar = HookParameters.hwndSmarticonBar;
+    ASSERT_NE(bar, NULLHANDLE);
+    Overview o = QueryOverview();
+    auto clickPicture = [&](::Window w) {
+        RECTL pic = Picture(o, FrameRect(w));
+        LONG x = (pic.xLeft + pic.xRight) / 2, y = pic.yBottom + (pic.yTop - pic.yBottom) / 4;
+        return Xdo("mousemove " + std::to_string(XOf(o, x)) + " " + std::to_string(YOf(o, y)) + " click 3") == 0;
+    };
+
+    // The chosen mode is the framed item of the bar.
+    auto chosen = [&](USHORT id) {
+        return WaitFor([&] {
+            return (SHORT1FROMMR(WinSendMsg(bar, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(MIA_FRAMED))) &
+                    MIA_FRAMED) != 0;
+        });
+    };
+
+    ASSERT_TRUE(ClickMenuItem(bar, ID_ICONHIDE));
+    ASSERT_TRUE(chosen(ID_ICONHIDE)) << "hide mode not chosen";
+    ASSERT_TRUE(clickPicture(clockWin));
+    EXPECT_TRUE(WaitFor([] { return !Viewable(clockWin); })) << "the clock is still mapped";
+    EXPECT_TRUE(Viewable(logoWin)) << "the xlogo went too";
+
+    ASSERT_TRUE(ClickMenuItem(bar, ID_ICONCLOSE));
+    ASSERT_TRUE(chosen(ID_ICONCLOSE)) << "close mode not chosen";
+    ASSERT_TRUE(clickPicture(logoWin));
+    EXPECT_TRUE(logo.WaitExit(5000ms)) << "the xlogo did not end";
+    EXPECT_TRUE(WaitFor([] { return !Exists(logoWin); })) << "its window is still there";
+    EXPECT_TRUE(Viewable(termWin));
+    EXPECT_TRUE(WaitFor([] { return TableIndex("xlogo") < 0; })) << "the table still has it";
+}
+
+} // namespace
