@@ -118,6 +118,10 @@ public:
     virtual cairo_surface_t *surface(HWND hwnd) { return nullptr; }
     // The window's text, for the display's own lists and title bars.
     virtual void setSurfaceTitle(HWND hwnd, const std::string &title) {}
+    // The keyboard goes to this top-level window of ours (a popup menu that
+    // has the focus) whichever program the display gives it to;
+    // NULLHANDLE gives it back.
+    virtual void grabKeyboard(HWND hwndTop) {}
     // Painting into the surface has finished for rc (screen coordinates).
     virtual void flush(HWND hwnd, const RECTL &rc) {}
 

@@ -11,6 +11,24 @@
 
 namespace os2::wm {
 
+// Another program may have the display's keyboard focus; a popup menu of
+// ours in menu mode must get the keys all the same.
+void syncKeyboardGrab()
+{
+    State &s = st();
+    HWND want = 0;
+    if (Window *f = win(s.focus)) {
+        HWND top = f->foreign ? 0 : topLevelOf(s.focus);
+        Window *t = win(top);
+        if (t && t->surface && (t->style & WS_VISIBLE) && (surfaceFlags(t) & SURF_POPUP))
+            want = top;
+    }
+    if (want != s.kbdGrab) {
+        s.kbdGrab = want;
+        driver().grabKeyboard(want);
+    }
+}
+
 void windowGoneFocus(HWND hwnd)
 {
     State &s = st();
@@ -22,6 +40,7 @@ void windowGoneFocus(HWND hwnd)
         s.capture = 0;
     if (s.lockUpdate == hwnd)
         s.lockUpdate = 0;
+    syncKeyboardGrab();
     for (auto &w : s.windows)
         if (w.second->focusSave == hwnd)
             w.second->focusSave = 0;
@@ -62,6 +81,7 @@ extern "C" BOOL APIENTRY WinFocusChange(HWND hwndDesktop, HWND hwndSetFocus, ULO
             saveFocusIn(topLevelOf(old), old);
         s.focus = hwndSetFocus;
         s.active = newTop;
+        syncKeyboardGrab();
         if (!win(old))
             old = 0;
     }

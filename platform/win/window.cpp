@@ -93,8 +93,6 @@ void syncSurfaceStack(Window *w)
         driver().restackSurface(w->hwnd, siblingAbove(w));
 }
 
-namespace {
-
 ULONG surfaceFlags(Window *w)
 {
     ULONG f = 0;
@@ -107,6 +105,8 @@ ULONG surfaceFlags(Window *w)
         f |= SURF_POPUP;
     return f;
 }
+
+namespace {
 
 void parsePresParams(Window *w, PVOID pPresParams)
 {

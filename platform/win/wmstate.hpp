@@ -149,6 +149,7 @@ struct State {
     HWND active = 0;
     HWND capture = 0;
     HWND lockUpdate = 0;
+    HWND kbdGrab = 0;             // the popup the driver holds the keyboard for
     // input
     POINTL ptr{0, 0};
     bool ptrKnown = false;
@@ -187,6 +188,9 @@ ULONG now();
 // ---- tree helpers (lock held) ----
 bool isDescendant(HWND hwnd, HWND ancestor);   // hwnd inside ancestor (or equal)
 HWND topLevelOf(HWND hwnd);
+ULONG surfaceFlags(Window *w);       // SURF_* of a top-level window's surface
+// The keyboard follows the focus into one of our popups (lock held).
+void syncKeyboardGrab();
 POINTL screenOrigin(Window *w);                // lower-left of w on the screen
 bool visibleChain(Window *w);                  // WS_VISIBLE on w and its ancestors
 void unlinkChild(Window *parent, HWND child);

@@ -1,6 +1,7 @@
-// titles.cpp - our top-level windows' texts as their X names, so that a
-// window manager's title bars and lists, and tools that look windows up by
-// name, see what PM shows.
+// titles.cpp - what our top-level windows tell the server beside their
+// pixels: their texts as X names, so that a window manager's title bars and
+// lists, and tools that look windows up by name, see what PM shows; and
+// the keyboard for a popup menu that has the focus.
 #include "x11driver.hpp"
 
 #include <X11/Xatom.h>
@@ -30,6 +31,26 @@ void X11Driver::setSurfaceTitle(HWND hwnd, const std::string &title)
     XChangeProperty(dpy_, s->win, a_.NET_WM_NAME, a_.UTF8_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(utf8.data()), int(utf8.size()));
     XFlush(dpy_);
+}
+
+// A window manager gives the display's focus to its clients, never to an
+// override-redirect menu: the menu takes the keyboard while it is focused.
+// The server ends the grab by itself when the window is unmapped.
+void X11Driver::grabKeyboard(HWND hwndTop)
+{
+    std::lock_guard lk(mu_);
+    if (!usable())
+        return;
+    Surface *s = hwndTop ? surfaceOf(hwndTop) : nullptr;
+    if (!s) {
+        if (kbdGrab_)
+            XUngrabKeyboard(dpy_, CurrentTime);
+        kbdGrab_ = 0;
+        XFlush(dpy_);
+        return;
+    }
+    int r = XGrabKeyboard(dpy_, s->win, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    kbdGrab_ = r == GrabSuccess ? hwndTop : 0;
 }
 
 } // namespace os2::x11

@@ -122,6 +122,7 @@ public:
     void destroySurface(HWND hwnd) override;
     void showSurface(HWND hwnd, bool visible) override;
     void setSurfaceTitle(HWND hwnd, const std::string &title) override;   // titles.cpp
+    void grabKeyboard(HWND hwndTop) override;                             // titles.cpp
     void setSurfaceRect(HWND hwnd, const RECTL &rc) override;
     void restackSurface(HWND hwnd, HWND hwndBehind) override;
     cairo_surface_t *surface(HWND hwnd) override;
@@ -253,6 +254,7 @@ private:
 
     // keys
     std::vector<Grab> grabs_;
+    HWND kbdGrab_ = 0;        // our popup holding the keyboard, or 0
     unsigned numLockMask_ = 0, scrollLockMask_ = 0;
     std::map<unsigned, unsigned> modOfKeycode_;
     unsigned recState_ = 0;              // modifier state seen in recorded input

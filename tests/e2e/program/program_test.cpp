@@ -734,9 +734,21 @@ TEST_F(Program, DesktopDoubleClickStartsThePlacedClock)
     const int px = 760, py = 650;   // X coordinates: bare root
     RECTL rcOurs{};
     ASSERT_FALSE(OurWindowAt(px, py, &rcOurs)) << "the spot is not bare root";
-    ASSERT_EQ(Xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click --repeat 2 --delay 80 1"), 0);
+    // Another program has the keyboard: the open menu takes the keys all
+    // the same (Escape closes it).
+    Activate(termWin);
+    ASSERT_TRUE(WaitFor([] { return FocusInside(termWin); })) << "the xterm did not get the focus";
+    const std::string dblClick = "mousemove " + std::to_string(px) + " " + std::to_string(py) + " click --repeat 2 --delay 80 1";
+    ASSERT_EQ(Xdo(dblClick), 0);
     ASSERT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) != FALSE; }))
         << "no popup menu; boxes: " << AllBoxes();
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(Xdo("key Escape"), 0);
+    EXPECT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) == FALSE; }))
+        << "Escape went past the menu";
+    ASSERT_EQ(Xdo(dblClick), 0);
+    ASSERT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) != FALSE; }))
+        << "no popup menu the second time";
     // On the server: a window of ours under the pointer, where PM has the menu.
     RECTL rcMenu = PmRect(HookParameters.hwndPopupMenu);
     EXPECT_TRUE(WaitFor([&] { return OurWindowAt(px, py, &rcOurs) && SameRect(rcOurs, rcMenu); }))
