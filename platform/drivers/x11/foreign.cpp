@@ -96,38 +96,33 @@ bool X11Driver::cardinalProperty(::Window w, Atom prop, long *out)
     return ok;
 }
 
-std::vector<long> X11Driver::cardinalList(::Window w, Atom prop)
+// A property of 32-bit items (Xlib hands them over as longs), at most max
+// of them; type AnyPropertyType takes whatever type it has.
+std::vector<unsigned long> X11Driver::list32(::Window w, Atom prop, Atom type, long max)
 {
     Atom actual;
     int fmt;
     unsigned long n = 0, after;
     unsigned char *data = nullptr;
-    std::vector<long> out;
-    if (XGetWindowProperty(dpy_, w, prop, 0, 16, False, XA_CARDINAL, &actual, &fmt, &n, &after, &data) !=
-            Success ||
+    std::vector<unsigned long> out;
+    if (XGetWindowProperty(dpy_, w, prop, 0, max, False, type, &actual, &fmt, &n, &after, &data) != Success ||
         !data)
         return out;
-    if (fmt == 32 && actual == XA_CARDINAL)
-        out.assign(reinterpret_cast<long *>(data), reinterpret_cast<long *>(data) + n);
+    if (fmt == 32 && (type == AnyPropertyType || actual == type))
+        out.assign(reinterpret_cast<unsigned long *>(data), reinterpret_cast<unsigned long *>(data) + n);
     XFree(data);
     return out;
 }
 
+std::vector<long> X11Driver::cardinalList(::Window w, Atom prop)
+{
+    std::vector<unsigned long> v = list32(w, prop, XA_CARDINAL, 16);
+    return std::vector<long>(v.begin(), v.end());
+}
+
 std::vector<Atom> X11Driver::atomList(::Window w, Atom prop)
 {
-    Atom actual;
-    int fmt;
-    unsigned long n = 0, after;
-    unsigned char *data = nullptr;
-    std::vector<Atom> out;
-    if (XGetWindowProperty(dpy_, w, prop, 0, 4096, False, AnyPropertyType, &actual, &fmt, &n, &after, &data) !=
-            Success ||
-        !data)
-        return out;
-    if (fmt == 32)
-        out.assign(reinterpret_cast<Atom *>(data), reinterpret_cast<Atom *>(data) + n);
-    XFree(data);
-    return out;
+    return list32(w, prop, AnyPropertyType, 4096);
 }
 
 bool X11Driver::hasProtocol(::Window w, Atom proto)

@@ -195,6 +195,7 @@ private:
     bool cardinalProperty(::Window w, Atom prop, long *out);
     std::vector<Atom> atomList(::Window w, Atom prop);
     std::vector<long> cardinalList(::Window w, Atom prop);
+    std::vector<unsigned long> list32(::Window w, Atom prop, Atom type, long max);
     void readRootOrder();
 
     // input (input.cpp)

@@ -7,6 +7,7 @@
 // own. Run under scripts/xvfb-run-test, once bare and once under a window
 // manager. One program run carries the steps in order; whatever fails,
 // the suite's end closes the program and every client.
+#include "../spawn.hpp"
 #include "zeqmain.h"
 #include "profile.h"
 #include "os2test_dlg.h"
@@ -31,15 +32,12 @@
 #include <functional>
 #include <mutex>
 #include <set>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -119,17 +117,7 @@ struct Child {
 
     bool Start(std::vector<std::string> argv)
     {
-        std::vector<char *> a;
-        for (auto &s : argv)
-            a.push_back(s.data());
-        a.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid, a[0], &fa, nullptr, a.data(), environ) != 0)
-            pid = 0;
-        posix_spawn_file_actions_destroy(&fa);
+        pid = SpawnQuiet(std::move(argv));
         reaped = false;
         return pid > 0;
     }

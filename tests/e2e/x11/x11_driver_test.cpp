@@ -4,6 +4,7 @@
 // server really has: window positions, pixels, focus, key delivery.
 #include <gtest/gtest.h>
 
+#include "../spawn.hpp"
 #include "bsedos.h"
 #include "driver.hpp"
 #include "pmframe.h"
@@ -26,15 +27,12 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -133,20 +131,7 @@ private:
 // A real client, ended (and reaped) when the test ends.
 class Child {
 public:
-    explicit Child(std::vector<std::string> argv)
-    {
-        std::vector<char *> a;
-        for (auto &s : argv)
-            a.push_back(s.data());
-        a.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, a[0], &fa, nullptr, a.data(), environ) != 0)
-            pid_ = 0;
-        posix_spawn_file_actions_destroy(&fa);
-    }
+    explicit Child(std::vector<std::string> argv) : pid_(SpawnQuiet(std::move(argv))) {}
     ~Child()
     {
         if (pid_ > 0 && !exited_) {
