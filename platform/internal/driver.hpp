@@ -122,6 +122,8 @@ public:
     // has the focus) whichever program the display gives it to;
     // NULLHANDLE gives it back.
     virtual void grabKeyboard(HWND hwndTop) {}
+    // Likewise the pointer, for a popup menu that holds the capture.
+    virtual void grabPointer(HWND hwndTop) {}
     // Painting into the surface has finished for rc (screen coordinates).
     virtual void flush(HWND hwnd, const RECTL &rc) {}
 

@@ -11,21 +11,34 @@
 
 namespace os2::wm {
 
-// Another program may have the display's keyboard focus; a popup menu of
-// ours in menu mode must get the keys all the same.
-void syncKeyboardGrab()
+namespace {
+// The visible popup surface (a menu) that hwnd lies in, or 0.
+HWND popupOf(HWND hwnd)
+{
+    Window *w = win(hwnd);
+    if (!w || w->foreign)
+        return 0;
+    HWND top = topLevelOf(hwnd);
+    Window *t = win(top);
+    return t && t->surface && (t->style & WS_VISIBLE) && (surfaceFlags(t) & SURF_POPUP) ? top : 0;
+}
+} // namespace
+
+// Another program may have the display's keyboard focus, and its windows
+// lie under the pointer: a popup menu of ours in menu mode must get the
+// keys and the clicks all the same, as PM gives them to it.
+void syncInputGrab()
 {
     State &s = st();
-    HWND want = 0;
-    if (Window *f = win(s.focus)) {
-        HWND top = f->foreign ? 0 : topLevelOf(s.focus);
-        Window *t = win(top);
-        if (t && t->surface && (t->style & WS_VISIBLE) && (surfaceFlags(t) & SURF_POPUP))
-            want = top;
+    HWND kbd = popupOf(s.focus);
+    if (kbd != s.kbdGrab) {
+        s.kbdGrab = kbd;
+        driver().grabKeyboard(kbd);
     }
-    if (want != s.kbdGrab) {
-        s.kbdGrab = want;
-        driver().grabKeyboard(want);
+    HWND ptr = popupOf(s.capture);
+    if (ptr != s.ptrGrab) {
+        s.ptrGrab = ptr;
+        driver().grabPointer(ptr);
     }
 }
 
@@ -40,7 +53,7 @@ void windowGoneFocus(HWND hwnd)
         s.capture = 0;
     if (s.lockUpdate == hwnd)
         s.lockUpdate = 0;
-    syncKeyboardGrab();
+    syncInputGrab();
     for (auto &w : s.windows)
         if (w.second->focusSave == hwnd)
             w.second->focusSave = 0;
@@ -81,7 +94,7 @@ extern "C" BOOL APIENTRY WinFocusChange(HWND hwndDesktop, HWND hwndSetFocus, ULO
             saveFocusIn(topLevelOf(old), old);
         s.focus = hwndSetFocus;
         s.active = newTop;
-        syncKeyboardGrab();
+        syncInputGrab();
         if (!win(old))
             old = 0;
     }

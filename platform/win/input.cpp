@@ -244,6 +244,7 @@ extern "C" BOOL APIENTRY WinSetCapture(HWND hwndDesktop, HWND hwnd)
         }
     }
     st().capture = hwnd == HWND_DESKTOP ? 0 : hwnd;
+    syncInputGrab();
     return TRUE;
 }
 

@@ -701,8 +701,10 @@ extern "C" BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable)
             w->style &= ~WS_DISABLED;
         else
             w->style |= WS_DISABLED;
-        if (!fEnable && st().capture && isDescendant(st().capture, hwnd))
+        if (!fEnable && st().capture && isDescendant(st().capture, hwnd)) {
             st().capture = 0;
+            syncInputGrab();
+        }
     }
     sendMsg(hwnd, WM_ENABLE, MPFROMSHORT(fEnable ? TRUE : FALSE), nullptr);
     return TRUE;

@@ -245,8 +245,8 @@ bool setPos(SWP swp, std::vector<ForeignOp> &batch, std::vector<std::pair<HWND, 
         }
         if (showChanged && !visAfter && st().capture && isDescendant(st().capture, hwnd))
             st().capture = 0;
-        if (showChanged && w->surface)
-            syncKeyboardGrab();
+        if (showChanged && (w->surface || !visAfter))
+            syncInputGrab();
         aswp[0] = swp;
         aswp[0].x = w->x; aswp[0].y = w->y; aswp[0].cx = w->cx; aswp[0].cy = w->cy;
         aswp[1] = old;

@@ -150,6 +150,7 @@ struct State {
     HWND capture = 0;
     HWND lockUpdate = 0;
     HWND kbdGrab = 0;             // the popup the driver holds the keyboard for
+    HWND ptrGrab = 0;             // the popup the driver holds the pointer for
     // input
     POINTL ptr{0, 0};
     bool ptrKnown = false;
@@ -189,8 +190,9 @@ ULONG now();
 bool isDescendant(HWND hwnd, HWND ancestor);   // hwnd inside ancestor (or equal)
 HWND topLevelOf(HWND hwnd);
 ULONG surfaceFlags(Window *w);       // SURF_* of a top-level window's surface
-// The keyboard follows the focus into one of our popups (lock held).
-void syncKeyboardGrab();
+// The keyboard follows the focus, the pointer the capture, into one of
+// our popups (lock held).
+void syncInputGrab();
 POINTL screenOrigin(Window *w);                // lower-left of w on the screen
 bool visibleChain(Window *w);                  // WS_VISIBLE on w and its ancestors
 void unlinkChild(Window *parent, HWND child);

@@ -121,8 +121,9 @@ public:
     bool createSurface(HWND hwnd, const RECTL &rc, ULONG flags) override;
     void destroySurface(HWND hwnd) override;
     void showSurface(HWND hwnd, bool visible) override;
-    void setSurfaceTitle(HWND hwnd, const std::string &title) override;   // titles.cpp
-    void grabKeyboard(HWND hwndTop) override;                             // titles.cpp
+    void setSurfaceTitle(HWND hwnd, const std::string &title) override;   // ourwindows.cpp
+    void grabKeyboard(HWND hwndTop) override;                             // ourwindows.cpp
+    void grabPointer(HWND hwndTop) override;                              // ourwindows.cpp
     void setSurfaceRect(HWND hwnd, const RECTL &rc) override;
     void restackSurface(HWND hwnd, HWND hwndBehind) override;
     cairo_surface_t *surface(HWND hwnd) override;
@@ -256,6 +257,11 @@ private:
     // keys
     std::vector<Grab> grabs_;
     HWND kbdGrab_ = 0;        // our popup holding the keyboard, or 0
+    HWND ptrGrab_ = 0;        // our popup holding the pointer, or 0
+    HWND ptrGrabPending_ = 0; // a pointer grab to try again (another client's ended first)
+    void tryPointerGrab(HWND hwndTop);          // mu_ held
+    void processRecorded(RawInput &in, int type, unsigned detail);
+    bool grabbing(HWND hwndTop);                // the grab holds: its popup is shown
     unsigned numLockMask_ = 0, scrollLockMask_ = 0;
     std::map<unsigned, unsigned> modOfKeycode_;
     unsigned recState_ = 0;              // modifier state seen in recorded input

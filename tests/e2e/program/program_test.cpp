@@ -734,9 +734,32 @@ TEST_F(Program, DesktopDoubleClickStartsThePlacedClock)
     ASSERT_EQ(Xdo("key Escape"), 0);
     EXPECT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) == FALSE; }))
         << "Escape went past the menu";
+    // A click outside closes it and reaches no other program.
+    ::Window probe = XCreateSimpleWindow(dpy, root, 40, 420, 150, 80, 0, 0, 0xFFFFFF);
+    XSelectInput(dpy, probe, ButtonPressMask | StructureNotifyMask);
+    XMapWindow(dpy, probe);
+    XSync(dpy, False);
+    ASSERT_TRUE(WaitFor([&] { return Viewable(probe); })) << "the probe window was not mapped";
+    std::this_thread::sleep_for(200ms);
     ASSERT_EQ(Xdo(dblClick), 0);
     ASSERT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) != FALSE; }))
         << "no popup menu the second time";
+    std::this_thread::sleep_for(200ms);
+    int probeX = 0, probeY = 0;
+    ::Window child;
+    XTranslateCoordinates(dpy, probe, root, 75, 40, &probeX, &probeY, &child);
+    ASSERT_EQ(Xdo("mousemove " + std::to_string(probeX) + " " + std::to_string(probeY) + " click 1"), 0);
+    EXPECT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) == FALSE; }))
+        << "a click outside left the menu open";
+    std::this_thread::sleep_for(200ms);
+    XEvent ev;
+    XSync(dpy, False);
+    EXPECT_FALSE(XCheckTypedWindowEvent(dpy, probe, ButtonPress, &ev)) << "the click went past the menu";
+    XDestroyWindow(dpy, probe);
+    XSync(dpy, False);
+    ASSERT_EQ(Xdo(dblClick), 0);
+    ASSERT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) != FALSE; }))
+        << "no popup menu the third time";
     // On the server: a window of ours under the pointer, where PM has the menu.
     RECTL rcMenu = PmRect(HookParameters.hwndPopupMenu);
     EXPECT_TRUE(WaitFor([&] { return OurWindowAt(px, py, &rcOurs) && SameRect(rcOurs, rcMenu); }))

@@ -1,7 +1,7 @@
-// titles.cpp - what our top-level windows tell the server beside their
+// ourwindows.cpp - what our top-level windows tell the server beside their
 // pixels: their texts as X names, so that a window manager's title bars and
 // lists, and tools that look windows up by name, see what PM shows; and
-// the keyboard for a popup menu that has the focus.
+// the keyboard and the pointer for a popup menu in menu mode.
 #include "x11driver.hpp"
 
 #include <X11/Xatom.h>
@@ -51,6 +51,46 @@ void X11Driver::grabKeyboard(HWND hwndTop)
     }
     int r = XGrabKeyboard(dpy_, s->win, True, GrabModeAsync, GrabModeAsync, CurrentTime);
     kbdGrab_ = r == GrabSuccess ? hwndTop : 0;
+}
+
+// The pointer likewise, so that a click outside the menu closes it and
+// reaches no other program, as under PM. A press on the desktop that opened
+// the menu may still be grabbed by the window manager: the grab is tried
+// again with the recorded input that follows, until that press ends.
+void X11Driver::grabPointer(HWND hwndTop)
+{
+    std::lock_guard lk(mu_);
+    ptrGrabPending_ = 0;
+    if (!usable())
+        return;
+    if (!hwndTop || !surfaceOf(hwndTop)) {
+        if (ptrGrab_)
+            XUngrabPointer(dpy_, CurrentTime);
+        ptrGrab_ = 0;
+        XFlush(dpy_);
+        return;
+    }
+    tryPointerGrab(hwndTop);
+}
+
+void X11Driver::tryPointerGrab(HWND hwndTop)
+{
+    Surface *s = surfaceOf(hwndTop);
+    if (!s || !usable()) {
+        ptrGrabPending_ = 0;
+        return;
+    }
+    int r = XGrabPointer(dpy_, s->win, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                         GrabModeAsync, None, None, CurrentTime);
+    ptrGrab_ = r == GrabSuccess ? hwndTop : 0;
+    ptrGrabPending_ = r == GrabSuccess ? 0 : hwndTop;
+}
+
+// The server ends a grab by itself when its window is unmapped.
+bool X11Driver::grabbing(HWND hwndTop)
+{
+    Surface *s = hwndTop ? surfaceOf(hwndTop) : nullptr;
+    return s && s->visible;
 }
 
 } // namespace os2::x11
