@@ -1,6 +1,12 @@
 // menu.cpp - the menu control (WC_MENU): items, MM_* messages, layout,
 // painting, and menu mode (mouse and keyboard selection).
 //
+// A popup taller than the screen is as tall as the screen and scrolls:
+// arrows at its top and bottom edges scroll it while the pointer rests on
+// them (a press scrolls a page), and a keyboard selection scrolls the item
+// into view. Only the visible items are painted, and only those whose
+// part is invalid; item text widths are measured once per text and font.
+//
 // Popup menus and drop-down submenus are top-level windows; a submenu
 // rests as a child of HWND_OBJECT until it is opened. While a menu is in
 // menu mode its root (the popup or the action bar) holds the capture and
@@ -28,6 +34,9 @@ struct Item {
     std::string text;
     RECTL rc{0, 0, 0, 0};       // window coordinates, valid after layout
     bool colStart = false;      // begins a new column (popup) or row (bar)
+    LONG cxText = -1;           // measured text widths, -1 until measured
+    LONG cxRight = 0;
+    LONG top = 0, cy = 0;       // popups: offset from the top of all items, height
 };
 
 struct Menu {
@@ -36,7 +45,12 @@ struct Menu {
     std::vector<Item> items;
     int sel = -1;
     bool layoutValid = false;
-    LONG cx = 0, cy = 0;        // natural size (popups)
+    LONG cx = 0, cy = 0;        // window size (popups): natural, or screen-high
+    LONG cyAll = 0;             // popups: height of all items with the border
+    bool scrolling = false;     // taller than the screen
+    LONG scroll = 0;            // pixels of items hidden above the visible band
+    int scrollDir = 0;          // the arrow the pointer rests on: -1 up, 1 down
+    int scrollTicks = 0;        // how long it has rested there
     SHORT defaultId = MIT_NONE;
     // Menu mode, kept on the root.
     bool inMode = false;
@@ -69,6 +83,9 @@ thread_local HMODULE tlsModule = NULLHANDLE;
 const LONG kBorder = 2;       // popup frame
 const LONG kGutter = 18;      // check mark column / submenu arrow column
 const LONG kBarPad = 8;       // action bar item padding
+const LONG kArrow = 14;       // scroll arrow strip of a tall popup, border included
+const ULONG kScrollTimer = TID_USERMAX - 0x20;
+const ULONG kScrollMs = 40;
 
 bool isBar(const Menu *m) { return (m->style & MS_ACTIONBAR) != 0; }
 
@@ -129,6 +146,67 @@ void splitText(const std::string &s, std::string *left, std::string *right)
     *right = t == std::string::npos ? std::string() : s.substr(t + 1);
 }
 
+// ---- scrolling of tall popups --------------------------------------------------
+
+LONG maxScroll(const Menu *m)
+{
+    return m->scrolling ? std::max<LONG>(0, (m->cyAll - 2 * kBorder) - (m->cy - 2 * kArrow)) : 0;
+}
+
+// Item rectangles in window coordinates for the current scroll position.
+void placeItems(Menu *m)
+{
+    m->scroll = std::clamp<LONG>(m->scroll, 0, maxScroll(m));
+    for (Item &it : m->items) {
+        LONG y = m->scrolling ? kArrow + it.top - kBorder - m->scroll : it.top;
+        it.rc.yTop = m->cy - y;
+        it.rc.yBottom = m->cy - y - it.cy;
+    }
+}
+
+bool scrollTo(Menu *m, LONG scroll)
+{
+    LONG to = std::clamp<LONG>(scroll, 0, maxScroll(m));
+    if (!m->scrolling || to == m->scroll)
+        return false;
+    m->scroll = to;
+    placeItems(m);
+    WinInvalidateRect(m->hwnd, NULL, FALSE);
+    return true;
+}
+
+void scrollIntoView(Menu *m, int i)
+{
+    if (!m->scrolling || i < 0 || i >= (int)m->items.size())
+        return;
+    const Item &it = m->items[i];
+    LONG y = kArrow + it.top - kBorder - m->scroll;    // from the window's top
+    if (y < kArrow)
+        scrollTo(m, m->scroll - (kArrow - y));
+    else if (y + it.cy > m->cy - kArrow)
+        scrollTo(m, m->scroll + (y + it.cy - (m->cy - kArrow)));
+}
+
+// The arrow strip under a point in window coordinates: -1 top, 1 bottom, 0 none.
+int arrowAt(const Menu *m, POINTL p)
+{
+    if (!m->scrolling || p.x < 0 || p.x >= m->cx)
+        return 0;
+    if (p.y >= m->cy - kArrow && p.y < m->cy)
+        return -1;
+    if (p.y >= 0 && p.y < kArrow)
+        return 1;
+    return 0;
+}
+
+LONG scrollStep(const Menu *m)
+{
+    for (const Item &it : m->items)
+        if (it.cy > 0)
+            return it.cy;
+    return 16;
+}
+
 void layout(Menu *m)
 {
     HWND hwnd = m->hwnd;
@@ -147,10 +225,14 @@ void layout(Menu *m)
             s.w = b.cx + 6;
             s.h = b.cy + 6;
         } else {
-            std::string l, r;
-            splitText(it.text, &l, &r);
-            s.w = textWidth(hwnd, l.c_str(), (LONG)l.size(), true);
-            s.wRight = r.empty() ? 0 : textWidth(hwnd, r.c_str(), (LONG)r.size(), true);
+            if (it.cxText < 0) {
+                std::string l, r;
+                splitText(it.text, &l, &r);
+                it.cxText = textWidth(hwnd, l.c_str(), (LONG)l.size(), true);
+                it.cxRight = r.empty() ? 0 : textWidth(hwnd, r.c_str(), (LONG)r.size(), true);
+            }
+            s.w = it.cxText;
+            s.wRight = it.cxRight;
         }
         it.colStart = (st & (MIS_BREAK | MIS_BREAKSEPARATOR)) != 0;
         sz.push_back(s);
@@ -215,14 +297,24 @@ void layout(Menu *m)
             maxH = kBorder + rowH;
         }
         m->cx = x + kBorder;
-        m->cy = maxH + kBorder;
+        m->cyAll = maxH + kBorder;
         for (size_t i = 0; i < m->items.size(); ++i) {
-            LONG h = m->items[i].rc.yBottom - m->items[i].rc.yTop;
-            m->items[i].rc.yTop = m->cy - tops[i];
-            m->items[i].rc.yBottom = m->cy - tops[i] - h;
+            m->items[i].top = tops[i];
+            m->items[i].cy = m->items[i].rc.yBottom - m->items[i].rc.yTop;
         }
+        // Never taller than the screen: the rest is reached by scrolling.
+        LONG cyScr = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+        m->scrolling = cyScr > 2 * kArrow + rowH && m->cyAll > cyScr;
+        m->cy = m->scrolling ? cyScr : m->cyAll;
+        placeItems(m);
     }
     m->layoutValid = true;
+}
+
+void forgetWidths(Menu *m)
+{
+    for (Item &it : m->items)
+        it.cxText = -1;
 }
 
 void ensureLayout(Menu *m)
@@ -295,6 +387,26 @@ void drawArrow(HPS hps, const RECTL &rc, LONG clr)
     }
 }
 
+bool intersects(const RECTL &a, const RECTL &b)
+{
+    return a.xLeft < b.xRight && b.xLeft < a.xRight && a.yBottom < b.yTop && b.yBottom < a.yTop;
+}
+
+void drawScrollArrow(HPS hps, Menu *m, int dir)
+{
+    RECTL rc = {kBorder, dir < 0 ? m->cy - kArrow : kBorder, m->cx - kBorder, dir < 0 ? m->cy - kBorder : kArrow};
+    WinFillRect(hps, &rc, SYSCLR_MENU);
+    bool more = dir < 0 ? m->scroll > 0 : m->scroll < maxScroll(m);
+    GpiSetColor(hps, more ? SYSCLR_MENUTEXT : SYSCLR_MENUDISABLEDTEXT);
+    LONG cx = m->cx / 2, cy = (rc.yBottom + rc.yTop) / 2;
+    for (LONG k = 0; k < 4; ++k) {
+        LONG y = dir < 0 ? cy + 2 - k : cy - 2 + k;
+        POINTL a = {cx - k, y}, b = {cx + k, y};
+        GpiMove(hps, &a);
+        GpiLine(hps, &b);
+    }
+}
+
 void paintItem(HPS hps, Menu *m, size_t i)
 {
     Item &it = m->items[i];
@@ -305,16 +417,6 @@ void paintItem(HPS hps, Menu *m, size_t i)
     LONG bg = hilite ? SYSCLR_MENUHILITEBGND : SYSCLR_MENU;
     LONG fg = hilite ? SYSCLR_MENUHILITE : disabled ? SYSCLR_MENUDISABLEDTEXT : SYSCLR_MENUTEXT;
 
-    if ((st & MIS_BREAKSEPARATOR) && !isBar(m) && it.colStart) {
-        GpiSetColor(hps, SYSCLR_BUTTONDARK);
-        POINTL a = {rc.xLeft - 3, kBorder}, b = {rc.xLeft - 3, m->cy - kBorder - 1};
-        GpiMove(hps, &a);
-        GpiLine(hps, &b);
-        GpiSetColor(hps, SYSCLR_BUTTONLIGHT);
-        a.x = b.x = rc.xLeft - 2;
-        GpiMove(hps, &a);
-        GpiLine(hps, &b);
-    }
     if (st & MIS_SEPARATOR) {
         LONG y = (rc.yBottom + rc.yTop) / 2;
         GpiSetColor(hps, SYSCLR_BUTTONDARK);
@@ -382,7 +484,7 @@ void paint(Menu *m)
     ensureLayout(m);
     RECTL rc;
     WinQueryWindowRect(m->hwnd, &rc);
-    WinFillRect(hps, &rc, SYSCLR_MENU);
+    WinFillRect(hps, &rcUpd, SYSCLR_MENU);
     if (isBar(m)) {
         GpiSetColor(hps, SYSCLR_BUTTONDARK);
         POINTL a = {0, 0}, b = {rc.xRight - 1, 0};
@@ -399,8 +501,33 @@ void paint(Menu *m)
         GpiLine(hps, &d);
         GpiLine(hps, &a);
     }
-    for (size_t i = 0; i < m->items.size(); ++i)
-        paintItem(hps, m, i);
+    // The visible items in the invalid part; the column lines run the
+    // menu's whole height, so they follow the invalid part, not an item.
+    RECTL band = rc;
+    if (m->scrolling) {
+        band.yBottom = kArrow;
+        band.yTop = m->cy - kArrow;
+    }
+    for (size_t i = 0; i < m->items.size(); ++i) {
+        const Item &it = m->items[i];
+        if (!isBar(m) && it.colStart && (it.mi.afStyle & MIS_BREAKSEPARATOR) && it.rc.xLeft - 3 < rcUpd.xRight &&
+            it.rc.xLeft - 1 > rcUpd.xLeft) {
+            GpiSetColor(hps, SYSCLR_BUTTONDARK);
+            POINTL a = {it.rc.xLeft - 3, kBorder}, b = {it.rc.xLeft - 3, m->cy - kBorder - 1};
+            GpiMove(hps, &a);
+            GpiLine(hps, &b);
+            GpiSetColor(hps, SYSCLR_BUTTONLIGHT);
+            a.x = b.x = it.rc.xLeft - 2;
+            GpiMove(hps, &a);
+            GpiLine(hps, &b);
+        }
+        if (intersects(it.rc, rcUpd) && intersects(it.rc, band))
+            paintItem(hps, m, i);
+    }
+    if (m->scrolling) {
+        drawScrollArrow(hps, m, -1);
+        drawScrollArrow(hps, m, 1);
+    }
     WinEndPaint(hps);
 }
 
@@ -433,6 +560,8 @@ void addFromTemplate(Menu *m, const MENUTEMPLATE *t)
 }
 
 // ---- menu mode ----------------------------------------------------------------------
+
+void setScrollDir(Menu *m, int dir);
 
 Menu *rootOf(Menu *m)
 {
@@ -470,6 +599,8 @@ int hitItem(Menu *m, POINTL ptScreen)
     ensureLayout(m);
     POINTL p = ptScreen;
     WinMapWindowPoints(HWND_DESKTOP, m->hwnd, &p, 1);
+    if (m->scrolling && (p.y < kArrow || p.y >= m->cy - kArrow))
+        return -1;   // on a scroll arrow
     for (size_t i = 0; i < m->items.size(); ++i) {
         const RECTL &r = m->items[i].rc;
         if (p.x >= r.xLeft && p.x < r.xRight && p.y >= r.yBottom && p.y < r.yTop)
@@ -482,8 +613,19 @@ void setSel(Menu *m, int i, Menu *root)
 {
     if (m->sel == i)
         return;
+    // Only the two items change; a scroll repaints the whole menu.
+    int old = m->sel;
     m->sel = i;
-    WinInvalidateRect(m->hwnd, NULL, FALSE);
+    if (m->layoutValid) {
+        if (old >= 0 && old < (int)m->items.size())
+            WinInvalidateRect(m->hwnd, &m->items[old].rc, FALSE);
+        if (i >= 0 && i < (int)m->items.size()) {
+            scrollIntoView(m, i);
+            WinInvalidateRect(m->hwnd, &m->items[i].rc, FALSE);
+        }
+    } else {
+        WinInvalidateRect(m->hwnd, NULL, FALSE);
+    }
     if (root && i >= 0 && i < (int)m->items.size())
         WinSendMsg(ownerOf(root), WM_MENUSELECT, MPFROM2SHORT(m->items[i].mi.id, FALSE), MPFROMHWND(m->hwnd));
 }
@@ -496,6 +638,7 @@ void closeFrom(Menu *root, size_t level)
         if (Menu *s = dataOf(h)) {
             s->sel = -1;
             s->root = NULLHANDLE;
+            setScrollDir(s, 0);
         }
         WinShowWindow(h, FALSE);
         WinSetParent(h, HWND_OBJECT, FALSE);
@@ -533,6 +676,7 @@ bool openSub(Menu *root, Menu *m, int i, bool selectFirst)
     copyFont(root->hwnd, s->hwnd);
     s->root = root->hwnd;
     s->sel = -1;
+    s->scroll = 0;
     s->layoutValid = false;
     ensureLayout(s);
     LONG cxScr = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
@@ -697,6 +841,38 @@ Menu *hitChain(Menu *root, POINTL pt, int *idx)
     return nullptr;
 }
 
+// Resting on an arrow scrolls a row at once and then a row per tick.
+void setScrollDir(Menu *m, int dir)
+{
+    if (dir == m->scrollDir)
+        return;
+    m->scrollDir = dir;
+    m->scrollTicks = 0;
+    HAB hab = WinQueryAnchorBlock(m->hwnd);
+    if (dir) {
+        scrollTo(m, m->scroll + dir * scrollStep(m));
+        WinStartTimer(hab, m->hwnd, kScrollTimer, kScrollMs);
+    } else {
+        WinStopTimer(hab, m->hwnd, kScrollTimer);
+    }
+}
+
+void scrollTick(Menu *m)
+{
+    Menu *root = rootOf(m);
+    POINTL p;
+    WinQueryPointerPos(HWND_DESKTOP, &p);
+    WinMapWindowPoints(HWND_DESKTOP, m->hwnd, &p, 1);
+    int dir = (root->inMode && WinIsWindowVisible(m->hwnd)) ? arrowAt(m, p) : 0;
+    if (dir != m->scrollDir || !dir) {
+        setScrollDir(m, 0);
+        return;
+    }
+    // Faster the longer it rests, so that a long menu's end is near.
+    ++m->scrollTicks;
+    scrollTo(m, m->scroll + dir * scrollStep(m) * std::min(1 + m->scrollTicks / 8, 8));
+}
+
 POINTL mouseScreen(HWND hwnd, MPARAM mp1)
 {
     POINTL p = {(SHORT)SHORT1FROMMP(mp1), (SHORT)SHORT2FROMMP(mp1)};
@@ -734,6 +910,17 @@ void onMouse(Menu *self, ULONG msg, MPARAM mp1)
     int idx = -1;
     Menu *m = hitChain(root, pt, &idx);
     int b = buttonOf(msg);
+    if (m && m->scrolling) {
+        POINTL p = pt;
+        WinMapWindowPoints(HWND_DESKTOP, m->hwnd, &p, 1);
+        int dir = arrowAt(m, p);
+        if (dir && (msg == WM_BUTTON1DOWN || msg == WM_BUTTON2DOWN || msg == WM_BUTTON3DOWN)) {
+            scrollTo(m, m->scroll + dir * (m->cy - 2 * kArrow));
+            return;
+        }
+        if (msg == WM_MOUSEMOVE)
+            setScrollDir(m, dir);
+    }
     if (msg == WM_MOUSEMOVE) {
         if (!m)
             return;
@@ -853,6 +1040,33 @@ void onChar(Menu *self, MPARAM mp1, MPARAM mp2)
             }
             return;
         }
+        case VK_HOME:
+        case VK_END:
+        case VK_PAGEUP:
+        case VK_PAGEDOWN: {
+            if (isBar(m))
+                return;
+            // A page is what a scrolling menu shows at once.
+            int n = (int)m->items.size(), k = m->sel;
+            LONG page = m->scrolling ? m->cy - 2 * kArrow : m->cy;
+            if (vk == VK_HOME || vk == VK_END) {
+                k = nextSelectable(m, vk == VK_HOME ? -1 : 0, vk == VK_HOME ? 1 : -1);
+            } else if (k >= 0) {
+                LONG want = m->items[k].top + (vk == VK_PAGEDOWN ? page : -page);
+                int dir = vk == VK_PAGEDOWN ? 1 : -1;
+                for (int j = k + dir; j >= 0 && j < n; j += dir) {
+                    if (!selectable(m->items[j]))
+                        continue;
+                    k = j;
+                    if (dir > 0 ? m->items[j].top >= want : m->items[j].top <= want)
+                        break;
+                }
+            } else {
+                k = nextSelectable(m, -1, 1);
+            }
+            setSel(m, k, root);
+            return;
+        }
         case VK_ENTER:
         case VK_NEWLINE:
             if (m->sel >= 0)
@@ -885,6 +1099,7 @@ MRESULT insertItem(Menu *m, const MENUITEM *pmi, PCSZ text)
         return MRFROMLONG((LONG)MIT_ERROR);
     Item it;
     it.mi = *pmi;
+    it.cxText = -1;
     if ((pmi->afStyle & MIS_TEXT) || !(pmi->afStyle & (MIS_BITMAP | MIS_SEPARATOR | MIS_OWNERDRAW)))
         it.text = text ? text : "";
     if ((pmi->afStyle & MIS_BITMAP) && !it.mi.hItem && text)
@@ -995,6 +1210,7 @@ MRESULT menuMessage(Menu *m, ULONG msg, MPARAM mp1, MPARAM mp2)
         mi.afAttribute = pmi->afAttribute;
         mi.hwndSubMenu = pmi->hwndSubMenu;
         mi.hItem = pmi->hItem;
+        f.m->items[f.idx].cxText = -1;
         invalidate(f.m);
         return MRFROMLONG(TRUE);
     }
@@ -1005,6 +1221,7 @@ MRESULT menuMessage(Menu *m, ULONG msg, MPARAM mp1, MPARAM mp2)
             return MRFROMLONG(FALSE);
         PCSZ t = (PCSZ)PVOIDFROMMP(mp2);
         f.m->items[f.idx].text = t ? t : "";
+        f.m->items[f.idx].cxText = -1;
         invalidate(f.m);
         return MRFROMLONG(TRUE);
     }
@@ -1157,10 +1374,19 @@ MRESULT EXPENTRY menuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             return 0;
         }
         break;
-    case WM_SIZE:
     case WM_PRESPARAMCHANGED:
         if (m)
+            forgetWidths(m);
+        [[fallthrough]];
+    case WM_SIZE:
+        if (m)
             invalidate(m);
+        break;
+    case WM_TIMER:
+        if (m && LONGFROMMP(mp1) == (LONG)kScrollTimer) {
+            scrollTick(m);
+            return 0;
+        }
         break;
     case WM_MOUSEMOVE:
         if (m) {
@@ -1276,12 +1502,15 @@ extern "C" BOOL APIENTRY WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwnd
     if (hwndOwner)
         WinSetOwner(hwndMenu, hwndOwner);
     m->sel = -1;
+    m->scroll = 0;
     m->layoutValid = false;
     ensureLayout(m);
     LONG cx = m->cx, cy = m->cy;
     LONG x0 = pt.x, y0 = pt.y;
     Found f;
     bool onItem = (fs & PU_POSITIONONITEM) && findItem(m, (USHORT)idItem, false, &f);
+    if (onItem)
+        scrollIntoView(m, f.idx);
     if (onItem) {
         const RECTL &r = m->items[f.idx].rc;
         x0 = pt.x - (r.xLeft + std::min<LONG>(12, (r.xRight - r.xLeft) / 2));
@@ -1294,7 +1523,8 @@ extern "C" BOOL APIENTRY WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwnd
     if (fs & PU_VCONSTRAIN)
         y0 = std::max<LONG>(0, std::min(y0, cyScr - cy));
     WinSetWindowPos(hwndMenu, HWND_TOP, x0, y0, cx, cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
-    m->layoutValid = false;
+    // Painted before menu mode moves the focus, which repaints other windows.
+    WinUpdateWindow(hwndMenu);
     enterMode(m, true, fs);
     if ((fs & (PU_SELECTITEM | PU_POSITIONONITEM)) && findItem(m, (USHORT)idItem, false, &f))
         setSel(m, f.idx, m);
