@@ -4,7 +4,12 @@
 // The GPI paints into an image surface that stays with the window (a
 // backing store); a flush puts the painted part to the X window. An
 // expose is repainted from that image; only a window that has never been
-// painted asks the window manager to paint it.
+// painted asks the window manager to paint it. Puts of a popup (placed
+// where we put it) cover only its part on the screen. A popup just mapped
+// is painted whole by the window manager, so its exposes wait for that
+// paint; and an expose the server generated before it got a put of the
+// whole window is not put again: a menu shown and painted at once reaches
+// the screen once, with its new content.
 #include "x11driver.hpp"
 #include "pmframe.h"
 #include "pmwin.h"
@@ -147,6 +152,9 @@ void X11Driver::showSurface(HWND hwnd, bool visible)
     if (!s || !usable())
         return;
     s->visible = visible;
+    // Only a popup is surely repainted whole when it is shown again.
+    if (visible && s->painted && (s->flags & SURF_POPUP))
+        s->mapPending = true;
     if (visible)
         XMapWindow(dpy_, s->win);
     else
@@ -219,13 +227,34 @@ cairo_surface_t *X11Driver::surface(HWND hwnd)
     return s ? s->img : nullptr;
 }
 
-void X11Driver::putImage(Surface &s, int x, int y, int w, int h)
+// Cuts a part of a window (window coordinates) to what is on the screen.
+static void clipToScreen(const RECTL &rcScreen, LONG scrW, LONG scrH, int *x0, int *y0, int *x1, int *y1)
+{
+    // The window's origin in X coordinates, from its PM rectangle.
+    LONG wx = rcScreen.xLeft, wy = scrH - rcScreen.yTop;
+    *x0 = std::max<LONG>(*x0, -wx);
+    *y0 = std::max<LONG>(*y0, -wy);
+    *x1 = std::min<LONG>(*x1, scrW - wx);
+    *y1 = std::min<LONG>(*y1, scrH - wy);
+}
+
+// Puts a part of the image (window coordinates) as far as it is on the
+// screen; true when that was the whole window.
+static bool putPart(Display *dpy, Surface &s, LONG scrW, LONG scrH, int x, int y, int w, int h)
 {
     int iw = cairo_image_surface_get_width(s.img), ih = cairo_image_surface_get_height(s.img);
     int x0 = std::max(x, 0), y0 = std::max(y, 0);
     int x1 = std::min(x + w, iw), y1 = std::min(y + h, ih);
+    // Whole: all of the window that the screen shows. Only a popup is
+    // surely where its rectangle says; a window manager may move the rest.
+    bool whole = x0 == 0 && y0 == 0 && x1 == iw && y1 == ih;
+    if (s.flags & SURF_POPUP)
+        clipToScreen(s.rc, scrW, scrH, &x0, &y0, &x1, &y1);
+    unsigned long serial = NextRequest(dpy);
+    if (whole)
+        s.wholePut = serial;
     if (x1 <= x0 || y1 <= y0 || !s.xs)
-        return;
+        return whole;
     cairo_surface_flush(s.img);
     cairo_t *cr = cairo_create(s.xs);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -234,7 +263,22 @@ void X11Driver::putImage(Surface &s, int x, int y, int w, int h)
     cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_flush(s.xs);
+    return whole;
 }
+
+// An expose: the server lost that part of the window.
+void X11Driver::putImage(Surface &s, int x, int y, int w, int h)
+{
+    // Every event read so far was generated before that put reached the
+    // server, this one too: what it lost has been put since.
+    if (s.mapPending || (s.wholePut && LastKnownRequestProcessed(dpy_) < s.wholePut))
+        return;
+    putPart(dpy_, s, scrW_, scrH_, x, y, w, h);
+}
+
+// A window painted a primitive at a time (a PS of its own, flushed after
+// each call) would otherwise cost a put and a flush per line.
+static constexpr auto kPutGap = std::chrono::milliseconds(4);
 
 void X11Driver::flush(HWND hwnd, const RECTL &rc)
 {
@@ -243,12 +287,59 @@ void X11Driver::flush(HWND hwnd, const RECTL &rc)
     if (!s || !usable())
         return;
     cairo_surface_mark_dirty(s->img);
+    s->painted = true;
     // Screen coordinates to the window's, origin upper left.
     int x = rc.xLeft - s->rc.xLeft;
     int y = s->rc.yTop - rc.yTop;
-    putImage(*s, x, y, width(rc), height(rc));
-    s->painted = true;
+    auto now = std::chrono::steady_clock::now();
+    if (s->putWaiting || now - s->lastPut < kPutGap) {
+        // Put with what follows, by the event thread when it is due.
+        if (!s->putWaiting) {
+            s->putWaiting = true;
+            s->waitX0 = x, s->waitY0 = y, s->waitX1 = x + width(rc), s->waitY1 = y + height(rc);
+            wake();
+        } else {
+            s->waitX0 = std::min(s->waitX0, x), s->waitY0 = std::min(s->waitY0, y);
+            s->waitX1 = std::max(s->waitX1, x + int(width(rc))), s->waitY1 = std::max(s->waitY1, y + int(height(rc)));
+        }
+        return;
+    }
+    putPart(dpy_, *s, scrW_, scrH_, x, y, width(rc), height(rc));
+    s->lastPut = now;
+    s->mapPending = false;
     XFlush(dpy_);
+}
+
+void X11Driver::putWaiting(Surface &s)
+{
+    s.putWaiting = false;
+    putPart(dpy_, s, scrW_, scrH_, s.waitX0, s.waitY0, s.waitX1 - s.waitX0, s.waitY1 - s.waitY0);
+    s.lastPut = std::chrono::steady_clock::now();
+    s.mapPending = false;
+}
+
+int X11Driver::putsDue()
+{
+    if (!usable())
+        return -1;
+    auto now = std::chrono::steady_clock::now();
+    int next = -1;
+    bool put = false;
+    for (auto &[h, s] : surfaces_) {
+        if (!s.putWaiting)
+            continue;
+        auto due = s.lastPut + kPutGap;
+        if (due <= now) {
+            putWaiting(s);
+            put = true;
+            continue;
+        }
+        int ms = int(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
+        next = next < 0 ? ms : std::min(next, ms);
+    }
+    if (put)
+        XFlush(dpy_);
+    return next;
 }
 
 // ---- pointer --------------------------------------------------------------------

@@ -38,6 +38,13 @@ struct Surface {
     bool painted = false;                // has content to repaint exposes from
     cairo_surface_t *img = nullptr;      // backing store the GPI paints into
     cairo_surface_t *xs = nullptr;       // the X window, for putting img
+    unsigned long wholePut = 0;          // serial of the first request of the last whole put
+    bool mapPending = false;             // a popup mapped and not flushed since
+    // Flushes that follow one another closely are put together: a put
+    // waits until kPutGap after the last one (window coordinates).
+    std::chrono::steady_clock::time_point lastPut;
+    bool putWaiting = false;
+    int waitX0 = 0, waitY0 = 0, waitX1 = 0, waitY1 = 0;
 };
 
 // Another program's top-level window. Its id is the client window's XID.
@@ -163,6 +170,8 @@ private:
     Surface *surfaceOf(HWND hwnd);
     Surface *surfaceOfWin(::Window w);
     void putImage(Surface &s, int x, int y, int w, int h);
+    void putWaiting(Surface &s);
+    int putsDue();                       // puts the waiting parts that are due; ms to the next, or -1
     Cursor fontCursor(ULONG sptr);
     Cursor blankCursor();
     Cursor imageCursor(cairo_surface_t *image, POINTL hotspot);

@@ -224,7 +224,7 @@ void X11Driver::close()
 void X11Driver::eventThread()
 {
     for (;;) {
-        int fd = -1, recFd = -1;
+        int fd = -1, recFd = -1, timeout = 1000;
         {
             std::lock_guard lk(mu_);
             if (stop_)
@@ -242,6 +242,9 @@ void X11Driver::eventThread()
                         scan();
                     refreshDirty();
                     updateStacking();
+                    int due = putsDue();
+                    if (due >= 0)
+                        timeout = due;
                     XFlush(dpy_);
                 }
             }
@@ -267,7 +270,7 @@ void X11Driver::eventThread()
             }
         }
         pollfd p[3] = {{wakePipe_[0], POLLIN, 0}, {fd, POLLIN, 0}, {recFd, POLLIN, 0}};
-        int r = ::poll(p, 3, 1000);
+        int r = ::poll(p, 3, timeout);
         if (r > 0 && (p[0].revents & POLLIN)) {
             char buf[64];
             while (::read(wakePipe_[0], buf, sizeof buf) > 0) {
