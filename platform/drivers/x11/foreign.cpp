@@ -151,6 +151,7 @@ void X11Driver::checkWm()
 {
     lastWm_ = wmRunning();
     netSupported_ = lastWm_ ? atomList(root_, a_.NET_SUPPORTED) : std::vector<Atom>{};
+    needStackList_ = true;
 }
 
 // From the list read with the window manager: a batch makes no round trip.
@@ -237,8 +238,13 @@ void X11Driver::scan()
             consider(::Window(a));
     }
     // Without a window manager (or one without the list): the root's
-    // mapped children, or the WM_STATE window inside a frame.
+    // mapped children, or the WM_STATE window inside a frame. A manager's
+    // list is taken as it stands: walking every frame's windows costs a
+    // round trip each, and the list changes with every map.
+    bool listed = !found.empty();
     for (::Window w : rootOrder_) {
+        if (listed)
+            break;
         if (surfaceWin_.count(w))
             continue;
         XWindowAttributes wa;
@@ -276,7 +282,7 @@ void X11Driver::scan()
         Client &c = clients_[w];
         c.win = w;
         c.info.id = ULONG(w);
-        dirty_.insert(w);
+        markDirty(w);
     }
     needOrder_ = true;
 }
@@ -299,8 +305,9 @@ void X11Driver::dropClient(::Window w)
     needOrder_ = true;
 }
 
-// Reads one client; a window gone meanwhile is dropped.
-void X11Driver::refresh(Client &c)
+// Reads where a client and its frame are; false when the client is gone
+// (dropped) or is being reparented (read again with the next events).
+bool X11Driver::readGeometry(Client &c, unsigned what)
 {
     // Errors arrive late and may be about other requests: only the
     // replies themselves say whether this window is still there.
@@ -308,14 +315,17 @@ void X11Driver::refresh(Client &c)
     XWindowAttributes wa;
     if (!XGetWindowAttributes(dpy_, w, &wa)) {
         dropClient(w);
-        return;
+        return false;
     }
-    ForeignInfo before = c.info;
-    ForeignInfo &i = c.info;
     c.border = wa.border_width;
-    c.frame = frameOf(w);
-    if (!c.frame)
-        c.frame = w;
+    c.mapState = wa.map_state;
+    c.overrideRedirect = wa.override_redirect;
+    // The frame changes only with a reparenting, which is read whole.
+    if ((what & kReadFrame) || !c.frame) {
+        c.frame = frameOf(w);
+        if (!c.frame)
+            c.frame = w;
+    }
     // Frame geometry, and how far the client sits inside it.
     ::Window r;
     int fx = wa.x, fy = wa.y;
@@ -326,21 +336,24 @@ void X11Driver::refresh(Client &c)
         ::Window child;
         if (!XGetGeometry(dpy_, c.frame, &r, &fx, &fy, &gw, &gh, &bw, &depth) ||
             !XTranslateCoordinates(dpy_, w, root_, -wa.border_width, -wa.border_width, &cx, &cy, &child)) {
-            // Being reparented right now: read again with the next events.
-            dirty_.insert(w);
-            return;
+            markDirty(w);
+            return false;
         }
         fw = gw + 2 * bw;
         fh = gh + 2 * bw;
         // The manager's word on its frame where it gives one: the frame
         // window's own geometry is off while it animates an iconify.
-        std::vector<long> ext = cardinalList(w, a_.NET_FRAME_EXTENTS);
-        if (ext.size() == 4 && ext[0] >= 0 && ext[1] >= 0 && ext[2] >= 0 && ext[3] >= 0) {
-            c.extLeft = ext[0];
-            c.extRight = ext[1];
-            c.extTop = ext[2];
-            c.extBottom = ext[3];
-        } else if (wa.map_state == IsViewable) {
+        if (what & kReadExtents) {
+            std::vector<long> ext = cardinalList(w, a_.NET_FRAME_EXTENTS);
+            c.netExtents = ext.size() == 4 && ext[0] >= 0 && ext[1] >= 0 && ext[2] >= 0 && ext[3] >= 0;
+            if (c.netExtents) {
+                c.extLeft = ext[0];
+                c.extRight = ext[1];
+                c.extTop = ext[2];
+                c.extBottom = ext[3];
+            }
+        }
+        if (!c.netExtents && wa.map_state == IsViewable) {
             c.extLeft = cx - fx;
             c.extTop = cy - fy;
             c.extRight = LONG(fw) - c.extLeft - (wa.width + 2 * wa.border_width);
@@ -356,40 +369,78 @@ void X11Driver::refresh(Client &c)
         }
     } else {
         c.extLeft = c.extTop = c.extRight = c.extBottom = 0;
+        c.netExtents = false;
     }
-    i.rc = rectToPM(fx, fy, int(fw), int(fh));
+    c.frameRc = rectToPM(fx, fy, int(fw), int(fh));
+    return true;
+}
 
-    std::string t = textProperty(w, a_.NET_WM_NAME, a_.UTF8_STRING);
-    if (t.empty())
-        t = textProperty(w, XA_WM_NAME, AnyPropertyType);
-    i.title = t;
-    XClassHint ch{};
-    if (XGetClassHint(dpy_, w, &ch)) {
-        // res_class follows res_name; both are NUL-terminated by Xlib.
-        i.className = ch.res_class ? cutUtf8(ch.res_class, std::strlen(ch.res_class), 255) : std::string();
-        if (ch.res_name)
-            XFree(ch.res_name);
-        if (ch.res_class)
-            XFree(ch.res_class);
+// Reads the parts of one client that changed, and reports the change.
+void X11Driver::refresh(Client &c, unsigned what)
+{
+    ::Window w = c.win;
+    // A frame moved while shown is where its event says; anything else
+    // about the geometry is read.
+    if ((what & kFrameMoved) && !(what & kReadGeometry)) {
+        if (c.mapState == IsViewable)
+            c.frameRc = rectToPM(c.evX, c.evY, c.evW, c.evH);
+        else
+            what |= kReadGeometry;
     }
-    long pid = 0;
-    i.pid = cardinalProperty(w, a_.NET_WM_PID, &pid) ? PID(pid) : 0;
+    if ((what & (kReadGeometry | kReadFrame | kReadExtents)) && !readGeometry(c, what))
+        return;
+    ForeignInfo before = c.info;
+    ForeignInfo &i = c.info;
+    i.rc = c.frameRc;
 
-    long wmState = 0;
-    bool iconic = cardinalProperty(w, a_.WM_STATE, &wmState) && wmState == IconicState;
-    std::vector<Atom> net = atomList(w, a_.NET_WM_STATE);
-    auto has = [&](Atom a) { return std::find(net.begin(), net.end(), a) != net.end(); };
-    std::vector<Atom> types = atomList(w, a_.NET_WM_WINDOW_TYPE);
-    auto isType = [&](Atom a) { return std::find(types.begin(), types.end(), a) != types.end(); };
-    c.desktop = isType(a_.NET_WM_WINDOW_TYPE_DESKTOP);
+    if (what & kReadTitle) {
+        std::string t = textProperty(w, a_.NET_WM_NAME, a_.UTF8_STRING);
+        if (t.empty())
+            t = textProperty(w, XA_WM_NAME, AnyPropertyType);
+        i.title = t;
+    }
+    if (what & kReadClass) {
+        XClassHint ch{};
+        if (XGetClassHint(dpy_, w, &ch)) {
+            // res_class follows res_name; both are NUL-terminated by Xlib.
+            i.className = ch.res_class ? cutUtf8(ch.res_class, std::strlen(ch.res_class), 255) : std::string();
+            if (ch.res_name)
+                XFree(ch.res_name);
+            if (ch.res_class)
+                XFree(ch.res_class);
+        }
+    }
+    if (what & kReadPid) {
+        long pid = 0;
+        i.pid = cardinalProperty(w, a_.NET_WM_PID, &pid) ? PID(pid) : 0;
+    }
+    if (what & kReadWmState) {
+        long wmState = 0;
+        c.iconic = cardinalProperty(w, a_.WM_STATE, &wmState) && wmState == IconicState;
+    }
+    if (what & kReadNetState) {
+        std::vector<Atom> net = atomList(w, a_.NET_WM_STATE);
+        auto has = [&](Atom a) { return std::find(net.begin(), net.end(), a) != net.end(); };
+        c.netHidden = has(a_.NET_WM_STATE_HIDDEN);
+        c.netMaxVert = has(a_.NET_WM_STATE_MAXIMIZED_VERT);
+        c.netMaxHorz = has(a_.NET_WM_STATE_MAXIMIZED_HORZ);
+        c.skipTaskbar = has(a_.NET_WM_STATE_SKIP_TASKBAR);
+        c.skipPager = has(a_.NET_WM_STATE_SKIP_PAGER);
+    }
+    if (what & kReadType) {
+        std::vector<Atom> types = atomList(w, a_.NET_WM_WINDOW_TYPE);
+        auto isType = [&](Atom a) { return std::find(types.begin(), types.end(), a) != types.end(); };
+        c.desktop = isType(a_.NET_WM_WINDOW_TYPE_DESKTOP);
+        c.dock = isType(a_.NET_WM_WINDOW_TYPE_DOCK);
+    }
     if (lastWm_) {
-        i.minimized = iconic || has(a_.NET_WM_STATE_HIDDEN);
-        i.maximized = !i.minimized && has(a_.NET_WM_STATE_MAXIMIZED_VERT) && has(a_.NET_WM_STATE_MAXIMIZED_HORZ);
+        i.minimized = c.iconic || c.netHidden;
+        i.maximized = !i.minimized && c.netMaxVert && c.netMaxHorz;
     } else {
-        i.minimized = c.ownMinimized || iconic;
+        i.minimized = c.ownMinimized || c.iconic;
         i.maximized = !i.minimized && c.ownMaximized;
     }
-    bool mapped = wa.map_state != IsUnmapped;
+    bool mapped = c.mapState != IsUnmapped;
     i.visible = mapped || i.minimized;
     if (c.park != Client::Park::No) {
         if (!lastWm_)
@@ -407,19 +458,18 @@ void X11Driver::refresh(Client &c)
         i.maximized = false;
         i.visible = true;
     }
-    i.inSwitchList = !has(a_.NET_WM_STATE_SKIP_TASKBAR) && !wa.override_redirect &&
-                     !isType(a_.NET_WM_WINDOW_TYPE_DOCK) && !c.desktop;
-    i.jumpable = i.inSwitchList && !has(a_.NET_WM_STATE_SKIP_PAGER);
+    i.inSwitchList = !c.skipTaskbar && !c.overrideRedirect && !c.dock && !c.desktop;
+    i.jumpable = i.inSwitchList && !c.skipPager;
 
     // Shown again, by us or by the program itself (our unmap is done by
     // the server at once, so this read is after it).
-    if (wa.map_state == IsViewable)
+    if (c.mapState == IsViewable)
         c.hidden = false;
     // The asked size is read back: applied, or refused by the client.
     // Without a manager the server applied it before this read; a manager
     // is given a moment, and a withdrawn window keeps it for its map.
     if (c.askedSize &&
-        (!lastWm_ || (!c.placeOnMap && !c.hidden && wa.map_state == IsViewable && c.park == Client::Park::No &&
+        (!lastWm_ || (!c.placeOnMap && !c.hidden && c.mapState == IsViewable && c.park == Client::Park::No &&
                       ((i.rc.xRight - i.rc.xLeft == c.askedCx && i.rc.yTop - i.rc.yBottom == c.askedCy) ||
                        std::chrono::steady_clock::now() - c.askedAt > std::chrono::seconds(1)))))
         c.askedSize = false;
@@ -429,7 +479,7 @@ void X11Driver::refresh(Client &c)
         applyPlacement(c);
     }
     // Managed again after a withdrawal: the place asked for meanwhile.
-    if (c.placeOnMap && lastWm_ && wa.map_state == IsViewable && c.frame != w) {
+    if (c.placeOnMap && lastWm_ && c.mapState == IsViewable && c.frame != w) {
         c.placeOnMap = false;
         c.askedSize = false;
         bool size = c.placeSize;
@@ -453,14 +503,20 @@ void X11Driver::refresh(Client &c)
     }
 }
 
-void X11Driver::refreshDirty()
+// At most `most` clients at a time: the rest wait for the next round,
+// so that input and other threads' calls are not held up by a long one.
+void X11Driver::refreshDirty(size_t most)
 {
-    std::set<::Window> todo;
-    todo.swap(dirty_);
-    for (::Window w : todo) {
+    // Taken out first: what is marked while reading waits for the next round.
+    std::vector<std::pair<::Window, unsigned>> todo;
+    while (todo.size() < most && !dirty_.empty()) {
+        todo.push_back(*dirty_.begin());
+        dirty_.erase(dirty_.begin());
+    }
+    for (auto [w, what] : todo) {
         auto it = clients_.find(w);
         if (it != clients_.end())
-            refresh(it->second);
+            refresh(it->second, what);
     }
 }
 
@@ -476,7 +532,12 @@ void X11Driver::updateStacking()
         if (c && c->reported && !c->desktop && std::find(ids.begin(), ids.end(), ULONG(w)) == ids.end())
             ids.push_back(ULONG(w));
     };
-    std::vector<Atom> list = lastWm_ ? atomList(root_, a_.NET_CLIENT_LIST_STACKING) : std::vector<Atom>{};
+    // Read again only when it changes: this runs after every round of events.
+    if (needStackList_) {
+        needStackList_ = false;
+        stackList_ = lastWm_ ? atomList(root_, a_.NET_CLIENT_LIST_STACKING) : std::vector<Atom>{};
+    }
+    const std::vector<Atom> &list = stackList_;
     if (!list.empty()) {
         for (auto it = list.rbegin(); it != list.rend(); ++it)
             add(::Window(*it));
@@ -538,7 +599,7 @@ void X11Driver::applyPlacement(Client &c)
     }
     if (pp.fgbg == SSF_FGBG_FORE && !(pp.control & (SSF_CONTROL_INVISIBLE | SSF_CONTROL_MINIMIZE)))
         activateLocked(c);
-    dirty_.insert(c.win);
+    markDirty(c.win);
 }
 
 // ---- what the window manager asks ------------------------------------------------
@@ -606,7 +667,9 @@ void X11Driver::moveClient(Client &c, const RECTL &rc, bool move, bool size)
     LONG left = move ? rc.xLeft : cur.xLeft;
     LONG bottom = move ? rc.yBottom : (size ? cur.yTop - fh : cur.yBottom);
     RECTL target{left, bottom, left + fw, bottom + fh};
-    dirty_.insert(c.win);
+    // What the server does with the request comes back as events; only
+    // the place of a parked window changes with no event.
+    markDirty(c.win, kRecompute);
     if (size) {
         c.askedSize = true;
         c.askedCx = fw;
@@ -667,7 +730,7 @@ void X11Driver::hideClient(Client &c)
     } else {
         XUnmapWindow(dpy_, c.win);
     }
-    dirty_.insert(c.win);
+    markDirty(c.win);
 }
 
 void X11Driver::restackClient(Client &c, const ForeignOp &op)
@@ -714,7 +777,7 @@ void X11Driver::minimizeClient(Client &c)
                         reinterpret_cast<unsigned char *>(st), 2);
         XUnmapWindow(dpy_, c.win);
     }
-    dirty_.insert(c.win);
+    markDirty(c.win);
 }
 
 void X11Driver::maximizeClient(Client &c)
@@ -738,7 +801,7 @@ void X11Driver::maximizeClient(Client &c)
         moveClient(c, RECTL{0, 0, scrW_, scrH_}, true, true);
         c.ownMaximized = true;
     }
-    dirty_.insert(c.win);
+    markDirty(c.win);
 }
 
 void X11Driver::restoreClient(Client &c)
@@ -763,7 +826,7 @@ void X11Driver::restoreClient(Client &c)
             moveClient(c, c.restoreRc, true, true);
         }
     }
-    dirty_.insert(c.win);
+    markDirty(c.win);
 }
 
 void X11Driver::activateLocked(Client &c)
@@ -777,7 +840,7 @@ void X11Driver::activateLocked(Client &c)
         XSetInputFocus(dpy_, c.win, RevertToPointerRoot, CurrentTime);
         needOrder_ = true;
     }
-    dirty_.insert(c.win);
+    markDirty(c.win);
 }
 
 void X11Driver::applyForeign(const std::vector<ForeignOp> &ops)
@@ -786,6 +849,12 @@ void X11Driver::applyForeign(const std::vector<ForeignOp> &ops)
     if (!usable())
         return;
     errors_ = 0;
+    // The server takes a batch whole, not between other programs'
+    // requests (the windows brought into view repaint meanwhile); no reply
+    // is waited for while it is held.
+    bool grab = ops.size() > 1;
+    if (grab)
+        XGrabServer(dpy_);
     for (const ForeignOp &op : ops) {
         // A window gone meanwhile: its requests fail on the server and
         // the error handler drops them; the batch goes on.
@@ -805,7 +874,7 @@ void X11Driver::applyForeign(const std::vector<ForeignOp> &ops)
         if ((op.fl & SWP_SHOW) && c->park == Client::Park::No) {
             c->hidden = false;
             XMapWindow(dpy_, c->win);
-            dirty_.insert(c->win);
+            markDirty(c->win);
         }
         if (op.fl & SWP_HIDE)
             hideClient(*c);
@@ -814,6 +883,8 @@ void X11Driver::applyForeign(const std::vector<ForeignOp> &ops)
         if (op.fl & SWP_ACTIVATE)
             activateLocked(*c);
     }
+    if (grab)
+        XUngrabServer(dpy_);
     // One flush for the whole batch; the results come back as events.
     XFlush(dpy_);
     wake();

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -76,6 +77,33 @@ struct Client {
     LONG askedCx = 0, askedCy = 0;
     std::chrono::steady_clock::time_point askedAt;
     RECTL placeRc{0, 0, 0, 0};
+    // What the last reads found: each part is read again only when an
+    // event says it changed.
+    RECTL frameRc{0, 0, 0, 0};           // the frame's place (PM), as the server has it
+    int mapState = IsUnmapped;
+    bool overrideRedirect = false;
+    bool iconic = false;                 // WM_STATE IconicState
+    bool netHidden = false, netMaxVert = false, netMaxHorz = false;
+    bool skipTaskbar = false, skipPager = false, dock = false;
+    int evX = 0, evY = 0, evW = 0, evH = 0;   // the frame's place from its last ConfigureNotify (X)
+    bool netExtents = false;             // the manager gives the frame's extents (ext* are its word)
+};
+
+// The parts of a client that a refresh reads.
+enum : unsigned {
+    kRecompute = 0,                      // nothing read: what is known, reported if changed
+    kReadGeometry = 0x001,               // attributes and the frame's place
+    kReadTitle = 0x002,
+    kReadClass = 0x004,
+    kReadPid = 0x008,
+    kReadWmState = 0x010,                // WM_STATE
+    kReadNetState = 0x020,               // _NET_WM_STATE
+    kReadType = 0x040,                   // _NET_WM_WINDOW_TYPE
+    kReadFrame = 0x080,                  // which window is the frame (with the geometry)
+    kReadExtents = 0x100,                // _NET_FRAME_EXTENTS (with the geometry)
+    kReadState = kReadWmState | kReadNetState | kReadType,
+    kReadAll = 0x1ff,
+    kFrameMoved = 0x200,                 // the frame's place is in evX..evH: nothing to read
 };
 
 // A child of the root: geometry in X coordinates, for hit-testing.
@@ -180,8 +208,10 @@ private:
     bool wmRunning();
     void checkWm();                      // lastWm_ and netSupported_ from the root
     void scan();
-    void refresh(Client &c);
-    void refreshDirty();
+    void markDirty(::Window w, unsigned what = kReadAll) { dirty_[w] |= what; }
+    bool readGeometry(Client &c, unsigned what);
+    void refresh(Client &c, unsigned what);
+    void refreshDirty(size_t most = SIZE_MAX);
     void updateStacking();
     void dropClient(::Window w);
     Client *clientOf(ULONG id);
@@ -250,9 +280,11 @@ private:
     Cursor curCursor_ = 0;               // the pointer our windows show
 
     std::map<::Window, Client> clients_;
-    std::set<::Window> dirty_;
+    std::map<::Window, unsigned> dirty_;   // what to read of each client
     bool needScan_ = true;
     bool needOrder_ = true;
+    bool needStackList_ = true;          // the manager's stacking list changed
+    std::vector<Atom> stackList_;        // as last read
     std::vector<::Window> rootOrder_;    // root children, bottom first
     std::map<::Window, RootChild> rootKids_;
     std::vector<ULONG> lastStacking_;

@@ -21,6 +21,10 @@ namespace os2::x11 {
 
 namespace {
 
+// Clients read per round of the event thread; between rounds input is
+// read and the lock is free for the window manager's calls.
+constexpr size_t kRefreshSlice = 16;
+
 // Every driver of the process (tests make several): the handlers are
 // the process's, and each error belongs to the driver of its connection.
 std::mutex g_drvLock;
@@ -156,13 +160,15 @@ bool X11Driver::open(DriverSink *sink)
     if (!usable() || thread_.joinable())
         return usable();
     stop_ = false;
-    const long rootMask = SubstructureNotifyMask | PropertyChangeMask;
+    // Events on the root only make the server flush recorded input to
+    // us: it holds that input until it writes to some client, and with
+    // nobody else watching the pointer that can take a second. A window
+    // manager holds the root's button presses; selecting them then fails
+    // and leaves the first mask, which still has the pointer's motion.
+    const long rootMask = SubstructureNotifyMask | PropertyChangeMask | PointerMotionMask | ButtonReleaseMask;
     XSelectInput(dpy_, root_, rootMask);
-    // A window manager holds the root's button presses; selecting them
-    // then fails and leaves the mask above, which is fine: recorded input
-    // covers the root anyway. Ours only make the server flush it sooner.
     XSync(dpy_, False);
-    XSelectInput(dpy_, root_, rootMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask);
+    XSelectInput(dpy_, root_, rootMask | ButtonPressMask);
     XSync(dpy_, False);
     readModifierMap();
     checkWm();
@@ -240,7 +246,7 @@ void X11Driver::eventThread()
                 if (!lost_) {
                     if (needScan_)
                         scan();
-                    refreshDirty();
+                    refreshDirty(kRefreshSlice);
                     updateStacking();
                     int due = putsDue();
                     if (due >= 0)
@@ -263,7 +269,7 @@ void X11Driver::eventThread()
             if (lost_) {
                 if (lostReported_ && reports_.empty())
                     return;
-            } else if (XEventsQueued(dpy_, QueuedAlready) > 0 || !reports_.empty()) {
+            } else if (XEventsQueued(dpy_, QueuedAlready) > 0 || !reports_.empty() || !dirty_.empty()) {
                 // Read meanwhile by a call of the window manager: the
                 // socket will not wake us for these.
                 continue;

@@ -905,6 +905,56 @@ TEST_F(X11Driver, HostileClientsDoNotHurt)
     XSync(dpy, False);
 }
 
+// What a program changes on its own window is followed, each change by
+// what it touches: its place and size, its title, its class, its
+// minimized state; a change of a property nobody reads changes nothing.
+TEST_F(X11Driver, ChangesByTheProgramAreFollowed)
+{
+    Window a = makeClientWindow(40, 40, "e2e-own");
+    ForeignInfo ai;
+    ASSERT_TRUE(waitForeign("E2ETest", "e2e-own", &ai));
+    std::this_thread::sleep_for(300ms);   // a window manager's frame settles
+
+    size_t m = sink.mark();
+    XMoveResizeWindow(dpy, a, 300, 200, 260, 150);
+    XSync(dpy, False);
+    EXPECT_TRUE(waitChanged(ai.id, [&](const ForeignInfo &i) { return sameRect(i.rc, frameRect(a)); }, m));
+    RECTL fr = frameRect(a);
+    EXPECT_GE(fr.xRight - fr.xLeft, 260);
+    EXPECT_GE(fr.yTop - fr.yBottom, 150);
+
+    m = sink.mark();
+    XStoreName(dpy, a, "e2e-renamed");
+    XClassHint ch{const_cast<char *>("e2e"), const_cast<char *>("Renamed")};
+    XSetClassHint(dpy, a, &ch);
+    XSync(dpy, False);
+    EXPECT_TRUE(waitChanged(
+        ai.id, [](const ForeignInfo &i) { return i.title == "e2e-renamed" && i.className == "Renamed"; }, m));
+
+    // Minimized through the window manager where one runs, by the
+    // program's own WM_STATE where none does.
+    m = sink.mark();
+    if (!wmName().empty()) {
+        XIconifyWindow(dpy, a, DefaultScreen(dpy));
+    } else {
+        long st[2] = {IconicState, None};
+        Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+        XChangeProperty(dpy, a, wmState, wmState, 32, PropModeReplace, reinterpret_cast<unsigned char *>(st), 2);
+        XUnmapWindow(dpy, a);
+    }
+    XSync(dpy, False);
+    EXPECT_TRUE(waitChanged(ai.id, [](const ForeignInfo &i) { return i.minimized && i.visible; }, m));
+
+    std::this_thread::sleep_for(700ms);   // a window manager's iconify animation ends
+    m = sink.mark();
+    XChangeProperty(dpy, a, XInternAtom(dpy, "E2E_UNREAD", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&m), 1);
+    XSync(dpy, False);
+    EXPECT_FALSE(waitChanged(ai.id, [](const ForeignInfo &) { return true; }, m, 500ms));
+    XDestroyWindow(dpy, a);
+    XSync(dpy, False);
+}
+
 // A program started with a position gets it on its first window, in PM
 // coordinates of the frame, once the window appears.
 TEST_F(X11Driver, StartedProgramGetsItsPlacement)
