@@ -695,8 +695,10 @@ void X11Driver::moveClient(Client &c, const RECTL &rc, bool move, bool size)
     if (c.park != Client::Park::No) {
         c.parkRc = target;
         if (!off) {
-            // Moved first, so that it comes back where it belongs.
+            // Moved first, so that it comes back where it belongs; until
+            // its events say otherwise it is where it was asked to be.
             c.park = Client::Park::No;
+            c.frameRc = target;
             requestMove(c, target);
             if (!c.parkMinimized)
                 deiconify(c);
