@@ -957,14 +957,33 @@ Moved awaitMoved(double t0, int dx, double timeoutMs = 5000, double quietMs = 20
     return m;
 }
 
+// On the screen: the terminals start there and a move takes them all
+// off it or back (the program may have left them off).
+bool termsShown()
+{
+    return !terms.empty() && terms.front().x > -scrW / 2 && terms.front().x < scrW;
+}
+
+// Where they are now: the next case's moves are told by it.
+void readTermPlaces()
+{
+    for (Term &t : terms) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(dpy, t.top, &a))
+            t.x = a.x, t.y = a.y;
+    }
+}
+
 // The plain batch: every window moved, then one round trip.
 void moveXlibBatch(const std::string &name)
 {
     std::vector<double> v;
     std::vector<bool> off;
     int failures = 0;
+    readTermPlaces();
     for (int i = 0; i < kWarmup + opt.reps; ++i) {
-        int dx = (i % 2 == 0) ? -scrW : scrW;
+        bool shown = termsShown();
+        int dx = shown ? -scrW : scrW;
         drain(30);
         double t0 = now();
         for (const Term &t : terms)
@@ -974,15 +993,17 @@ void moveXlibBatch(const std::string &name)
         if (i < kWarmup)
             continue;
         if (m.count == int(terms.size()))
-            v.push_back(m.last), off.push_back(i % 2 == 0);
+            v.push_back(m.last), off.push_back(shown);
         else
             ++failures;
     }
-    if ((kWarmup + opt.reps) % 2)
+    // Left on the screen, as they started.
+    if (!termsShown())
         for (const Term &t : terms)
             XMoveWindow(dpy, t.top, t.x + scrW, t.y);
     XSync(dpy, False);
     drain(200);
+    readTermPlaces();
     recordMoves(name + " " + std::to_string(terms.size()), v, off, failures);
 }
 
@@ -1085,6 +1106,8 @@ void moveZeq()
         Moved m = awaitMoved(t0, dx, i == 0 ? 3000 : 5000);
         if (i == 0 && m.count == 0 && !flipped) {
             // Started at that end of the desktop: the other way first.
+            if (std::getenv("ZEQBENCH_VERBOSE"))
+                std::fprintf(stderr, "ZB no move to the %s: the other way first\n", dx < 0 ? "right" : "left");
             flipped = true;
             dir1 = -dir1;
             --i;
