@@ -980,7 +980,20 @@ void moveXlibBatch(const std::string &name)
     std::vector<double> v;
     std::vector<bool> off;
     int failures = 0;
+    // All on the screen first: the program may have left them off it, and
+    // the one its table had no room for where it was.
     readTermPlaces();
+    bool moved = false;
+    for (const Term &t : terms)
+        if (t.x < 0 || t.x >= scrW) {
+            XMoveWindow(dpy, t.top, t.hx, t.hy);
+            moved = true;
+        }
+    if (moved) {
+        XSync(dpy, False);
+        drain(300);
+        readTermPlaces();
+    }
     for (int i = 0; i < kWarmup + opt.reps; ++i) {
         bool shown = termsShown();
         int dx = shown ? -scrW : scrW;
