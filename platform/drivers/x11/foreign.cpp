@@ -5,9 +5,11 @@
 // a window in _NET_CLIENT_LIST or one carrying WM_STATE inside a frame.
 // Its geometry is that of the frame holding it. A client stays known
 // until it is destroyed, also while hidden (a window manager forgets a
-// withdrawn window, we do not). Events only mark clients dirty; after
-// the queue is drained each dirty client is read once and a change is
-// reported, so a batch of 128 moves costs 128 reads, not more.
+// withdrawn window, we do not). Events only mark what changed of a
+// client (its place, title, class, states); after the queue is drained
+// each marked client has those parts read once and a change is reported.
+// A frame's move is taken from its own event, so a batch of 128 moves
+// costs no read at all.
 //
 // Under a window manager moves go through it, and it keeps part of every
 // window on the screen: a window asked to lie wholly off the screen (a
