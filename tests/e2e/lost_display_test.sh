@@ -80,8 +80,10 @@ start_server
 start_zeq
 for _ in $(seq 100); do
   overview_shown && break
-  box=$(xdotool search --name '^Zeq: ' 2>/dev/null | head -1)
-  [ -n "$box" ] && xdotool windowfocus --sync "$box" key Return 2>/dev/null
+  # A shown box only (a frame named so may exist unmapped), and a focus
+  # wait that cannot hang the loop.
+  box=$(xdotool search --onlyvisible --name '^Zeq: ' 2>/dev/null | head -1)
+  [ -n "$box" ] && timeout 2 xdotool windowfocus --sync "$box" key Return 2>/dev/null
   sleep 0.1
 done
 overview_shown || fail "main loop: the overview never came"
