@@ -716,8 +716,27 @@ void trackAllTopLevels()
     XSync(dpy, False);
 }
 
-void reportMenu(const std::string &name, const std::vector<Shown> &runs, int failures)
+const int kWarmup = 3;   // first runs of every case, not counted
+
+// The shows of a menu after the warm-up: painted ones, and how many were not.
+struct MenuRuns {
+    std::vector<Shown> shown;
+    int failures = 0;
+    void add(int i, const Shown &s)
+    {
+        if (i < kWarmup)
+            return;
+        if (s.ok)
+            shown.push_back(s);
+        else
+            ++failures;
+    }
+};
+
+void reportMenu(const std::string &name, const MenuRuns &menuRuns)
 {
+    const std::vector<Shown> &runs = menuRuns.shown;
+    int failures = menuRuns.failures;
     std::vector<double> painted, mapped;
     int dmg = 0, w = 0, h = 0;
     for (const Shown &s : runs) {
@@ -735,7 +754,6 @@ void reportMenu(const std::string &name, const std::vector<Shown> &runs, int fai
 }
 
 const int kMenuX = 200, kMenuY = 150;
-const int kWarmup = 3;
 
 void menuZeq(int entries)
 {
@@ -747,8 +765,7 @@ void menuZeq(int entries)
     trackAllTopLevels();
     motion(kMenuX, kMenuY);
     drain(100);
-    std::vector<Shown> runs;
-    int failures = 0;
+    MenuRuns runs;
     double lastPress = 0;
     for (int i = 0; i < kWarmup + opt.reps; ++i) {
         // Far enough from the last press that this one starts a new pair.
@@ -774,15 +791,10 @@ void menuZeq(int entries)
                 motion(kMenuX, kMenuY);
             }
         }
-        if (i < kWarmup)
-            continue;
-        if (s.ok)
-            runs.push_back(s);
-        else
-            ++failures;
+        runs.add(i, s);
     }
     stop(pid);
-    reportMenu("zeq menu " + std::to_string(entries + 1), runs, failures);
+    reportMenu("zeq menu " + std::to_string(entries + 1), runs);
 }
 
 void menuJgmenu(int entries)
@@ -809,8 +821,7 @@ void menuJgmenu(int entries)
     if (exited(pid))
         die("jgmenu ended at start-up");
     trackAllTopLevels();
-    std::vector<Shown> runs;
-    int failures = 0;
+    MenuRuns runs;
     for (int i = 0; i < kWarmup + opt.reps; ++i) {
         double t0 = now();
         kill(pid, SIGUSR1);
@@ -820,15 +831,10 @@ void menuJgmenu(int entries)
             awaitUnmap(s.win, 1000);
         }
         drain(50);
-        if (i < kWarmup)
-            continue;
-        if (s.ok)
-            runs.push_back(s);
-        else
-            ++failures;
+        runs.add(i, s);
     }
     stop(pid);
-    reportMenu("jgmenu menu " + std::to_string(entries + 1), runs, failures);
+    reportMenu("jgmenu menu " + std::to_string(entries + 1), runs);
 }
 
 // ---- 2. a desktop move of real xterms ------------------------------------------------------------

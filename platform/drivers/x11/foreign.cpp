@@ -243,10 +243,8 @@ void X11Driver::scan()
     // mapped children, or the WM_STATE window inside a frame. A manager's
     // list is taken as it stands: walking every frame's windows costs a
     // round trip each, and the list changes with every map.
-    bool listed = !found.empty();
-    for (::Window w : rootOrder_) {
-        if (listed)
-            break;
+    static const std::vector<::Window> none;
+    for (::Window w : found.empty() ? rootOrder_ : none) {
         if (surfaceWin_.count(w))
             continue;
         XWindowAttributes wa;

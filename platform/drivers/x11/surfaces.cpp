@@ -294,13 +294,19 @@ void X11Driver::flush(HWND hwnd, const RECTL &rc)
     auto now = std::chrono::steady_clock::now();
     if (s->putWaiting || now - s->lastPut < kPutGap) {
         // Put with what follows, by the event thread when it is due.
+        int x1 = x + int(width(rc)), y1 = y + int(height(rc));
         if (!s->putWaiting) {
             s->putWaiting = true;
-            s->waitX0 = x, s->waitY0 = y, s->waitX1 = x + width(rc), s->waitY1 = y + height(rc);
+            s->waitX0 = x;
+            s->waitY0 = y;
+            s->waitX1 = x1;
+            s->waitY1 = y1;
             wake();
         } else {
-            s->waitX0 = std::min(s->waitX0, x), s->waitY0 = std::min(s->waitY0, y);
-            s->waitX1 = std::max(s->waitX1, x + int(width(rc))), s->waitY1 = std::max(s->waitY1, y + int(height(rc)));
+            s->waitX0 = std::min(s->waitX0, x);
+            s->waitY0 = std::min(s->waitY0, y);
+            s->waitX1 = std::max(s->waitX1, x1);
+            s->waitY1 = std::max(s->waitY1, y1);
         }
         return;
     }
@@ -310,7 +316,7 @@ void X11Driver::flush(HWND hwnd, const RECTL &rc)
     XFlush(dpy_);
 }
 
-void X11Driver::putWaiting(Surface &s)
+void X11Driver::putWaitingPart(Surface &s)
 {
     s.putWaiting = false;
     putPart(dpy_, s, scrW_, scrH_, s.waitX0, s.waitY0, s.waitX1 - s.waitX0, s.waitY1 - s.waitY0);
@@ -330,7 +336,7 @@ int X11Driver::putsDue()
             continue;
         auto due = s.lastPut + kPutGap;
         if (due <= now) {
-            putWaiting(s);
+            putWaitingPart(s);
             put = true;
             continue;
         }

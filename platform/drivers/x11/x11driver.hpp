@@ -198,7 +198,7 @@ private:
     Surface *surfaceOf(HWND hwnd);
     Surface *surfaceOfWin(::Window w);
     void putImage(Surface &s, int x, int y, int w, int h);
-    void putWaiting(Surface &s);
+    void putWaitingPart(Surface &s);
     int putsDue();                       // puts the waiting parts that are due; ms to the next, or -1
     Cursor fontCursor(ULONG sptr);
     Cursor blankCursor();
