@@ -46,6 +46,9 @@
 #if __has_include("pmshl.h")
 #include "pmshl.h"
 #endif
+#if __has_include("pmstddlg.h")
+#include "pmstddlg.h"
+#endif
 #if __has_include("pmdrg.h")
 #include "pmdrg.h"
 #endif

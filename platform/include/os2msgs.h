@@ -24,6 +24,12 @@ enum os2_message_ids {
 #if __has_include("os2msgs_shl.def")
 #include "os2msgs_shl.def"
 #endif
+#if __has_include("os2msgs_stddlg.def")
+#include "os2msgs_stddlg.def"
+#endif
+#if __has_include("os2msgs_drg.def")
+#include "os2msgs_drg.def"
+#endif
 #undef OS2_MSG
   OS2_MSG_LAST_ENUM_
 };

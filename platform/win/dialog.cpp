@@ -141,8 +141,10 @@ void setItemFocus(HWND hwndDlg, HWND h)
         WinSendMsg(h, EM_SETSEL, MPFROM2SHORT(0, 0x7fff), MPVOID);
 }
 
-// Push buttons take Enter themselves; the default button otherwise.
-void pressEnter(HWND hwndDlg)
+// Push buttons take Enter themselves; the default button otherwise. A
+// dialog inside another window (a notebook page) without a default button
+// lets the key go on to its owner, so that it reaches the outer dialog.
+bool pressEnter(HWND hwndDlg)
 {
     HWND hf = itemOf(hwndDlg, WinQueryFocus(HWND_DESKTOP));
     HWND target = NULLHANDLE;
@@ -159,9 +161,12 @@ void pressEnter(HWND hwndDlg)
             WinPostMsg(hwndDlg, WM_SYSCOMMAND, MPFROMLONG(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
         else
             WinPostMsg(hwndDlg, WM_COMMAND, MPFROMLONG(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    } else if (WinQueryWindow(hwndDlg, QW_PARENT) != HWND_DESKTOP && WinQueryWindow(hwndDlg, QW_OWNER)) {
+        return false;
     } else {
         WinPostMsg(hwndDlg, WM_COMMAND, MPFROMLONG(DID_OK), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
     }
+    return true;
 }
 
 // Character after the '~' of a text, upper-cased, or 0.
@@ -203,8 +208,7 @@ bool handleChar(HWND hwndDlg, MPARAM mp1, MPARAM mp2)
         }
         case VK_ENTER:
         case VK_NEWLINE:
-            pressEnter(hwndDlg);
-            return true;
+            return pressEnter(hwndDlg);
         case VK_ESC:
             WinPostMsg(hwndDlg, WM_COMMAND, MPFROMLONG(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
             return true;
@@ -224,6 +228,9 @@ bool handleChar(HWND hwndDlg, MPARAM mp1, MPARAM mp2)
                 if (code & (DLGC_BUTTON | DLGC_PUSHBUTTON | DLGC_CHECKBOX | DLGC_RADIOBUTTON)) {
                     WinSetFocus(HWND_DESKTOP, h);
                     WinSendMsg(h, BM_CLICK, MPFROMLONG(FALSE), MPVOID);
+                } else if (code == 0 && LONGFROMMR(WinSendMsg(h, WM_CHAR, mp1, mp2))) {
+                    // An item with mnemonics of its own (a notebook's tabs)
+                    // acts on the key itself.
                 } else if (code & DLGC_STATIC) {
                     // A label gives the focus to the next tab stop after it.
                     HWND n = WinEnumDlgItem(hwndDlg, h, EDI_NEXTTABITEM);

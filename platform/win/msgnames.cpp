@@ -17,6 +17,12 @@ const MsgName kNames[] = {
 #if __has_include("os2msgs_shl.def")
 #include "os2msgs_shl.def"
 #endif
+#if __has_include("os2msgs_stddlg.def")
+#include "os2msgs_stddlg.def"
+#endif
+#if __has_include("os2msgs_drg.def")
+#include "os2msgs_drg.def"
+#endif
 #undef OS2_MSG
   {0, nullptr}
 };

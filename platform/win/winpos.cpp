@@ -181,7 +181,7 @@ bool setPos(SWP swp, std::vector<ForeignOp> &batch, std::vector<std::pair<HWND, 
     swp.hwnd = hwnd;
 
     SWP aswp[2];
-    bool showChanged = false, nowVisible = false;
+    bool showChanged = false, nowVisible = false, topLevel = false;
     {
         Lock l = lock();
         Window *w = win(hwnd);
@@ -231,6 +231,7 @@ bool setPos(SWP swp, std::vector<ForeignOp> &batch, std::vector<std::pair<HWND, 
         bool visAfter = (w->style & WS_VISIBLE) != 0;
         showChanged = visBefore != visAfter;
         nowVisible = visAfter;
+        topLevel = w->parent == HWND_DESKTOP;
         if (w->surface) {
             if (moved || sized)
                 driver().setSurfaceRect(hwnd, RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy});
@@ -258,7 +259,9 @@ bool setPos(SWP swp, std::vector<ForeignOp> &batch, std::vector<std::pair<HWND, 
     if (aswp[0].fl & (SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW | SWP_HIDE | SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE))
         sendMsg(hwnd, WM_WINDOWPOSCHANGED, aswp, nullptr);
     ULONG act = swp.fl & (SWP_ACTIVATE | SWP_DEACTIVATE);
-    if (showChanged && !nowVisible)
+    // A top-level window that goes away passes the activation on; a child
+    // that is hidden (a notebook page) leaves its frame active.
+    if (showChanged && !nowVisible && topLevel)
         act |= SWP_DEACTIVATE;
     if (act)
         activations.push_back({hwnd, act});
