@@ -360,43 +360,41 @@ bool findProgram(const STARTDATA &sd, Kind &kind, std::string &exe, std::vector<
 // directly.
 bool runnerPrefix(const STARTDATA &sd, Kind kind, std::vector<std::string> &argv, Failure &f)
 {
+    struct Runner {
+        Kind kind;
+        const char *setting;
+        const char *const *defaults;
+        const char *missing;        // named when no runner is there
+    };
     static const char *const textDefs[] = {"xterm -e", "x-terminal-emulator -e", nullptr};
     static const char *const dosDefs[] = {"dosbox", nullptr};
     static const char *const winDefs[] = {"wine", nullptr};
-    switch (kind) {
-    case K_TEXT:
-        argv = runner("OS2_RUNNER_TEXT", textDefs);
+    static const Runner runners[] = {
+        {K_TEXT, "OS2_RUNNER_TEXT", textDefs, "xterm"},
+        {K_DOS, "OS2_RUNNER_DOS", dosDefs, "dosbox"},
+        {K_WIN, "OS2_RUNNER_WIN", winDefs, "wine"},
+    };
+    argv.clear();
+    for (const Runner &r : runners) {
+        if (r.kind != kind)
+            continue;
+        argv = runner(r.setting, r.defaults);
         if (argv.empty()) {
-            f = {ERROR_FILE_NOT_FOUND, "xterm"};
+            f = {ERROR_FILE_NOT_FOUND, r.missing};
             return false;
         }
-        if (os2::setting("OS2_RUNNER_TEXT").empty() && argv[0] == "xterm") {
-            std::vector<std::string> opts;
-            if (sd.PgmTitle && *sd.PgmTitle)
-                opts = {"-T", sd.PgmTitle};
-            if (sd.PgmControl & SSF_CONTROL_NOAUTOCLOSE)
-                opts.push_back("-hold");
-            argv.insert(argv.begin() + 1, opts.begin(), opts.end());
-        }
-        return true;
-    case K_DOS:
-        argv = runner("OS2_RUNNER_DOS", dosDefs);
-        if (argv.empty()) {
-            f = {ERROR_FILE_NOT_FOUND, "dosbox"};
-            return false;
-        }
-        return true;
-    case K_WIN:
-        argv = runner("OS2_RUNNER_WIN", winDefs);
-        if (argv.empty()) {
-            f = {ERROR_FILE_NOT_FOUND, "wine"};
-            return false;
-        }
-        return true;
-    default:
-        argv.clear();
-        return true;
     }
+    // Our default terminal gets the session's title and keeps a window
+    // that is not to close by itself.
+    if (kind == K_TEXT && os2::setting("OS2_RUNNER_TEXT").empty() && argv[0] == "xterm") {
+        std::vector<std::string> opts;
+        if (sd.PgmTitle && *sd.PgmTitle)
+            opts = {"-T", sd.PgmTitle};
+        if (sd.PgmControl & SSF_CONTROL_NOAUTOCLOSE)
+            opts.push_back("-hold");
+        argv.insert(argv.begin() + 1, opts.begin(), opts.end());
+    }
+    return true;
 }
 
 // The file to spawn and the whole argv: the runner's prefix, the program,

@@ -23,6 +23,17 @@ MRESULT EXPENTRY RecordCommands(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+// A new unlinked node of this kind and text, with its id.
+PMENUDATA NewNode(USHORT usItem, const char *pszTitle)
+{
+    PMENUDATA p = AllocateMenuData();
+    p->Item = usItem;
+    free(p->PgmTitle);
+    p->PgmTitle = strdup(pszTitle);
+    AssignMenuDataId(p);
+    return p;
+}
+
 } // namespace
 
 TEST_F(MenuTest, AllocationDefaultsAndIds)
@@ -347,11 +358,7 @@ TEST_F(MenuTest, VerticalBreaksInsertsAndDeletes)
     EXPECT_EQ(brk->hwndItem, a->hwndItem);
 
     // A node inserted after the break follows the entry before the break.
-    PMENUDATA n = AllocateMenuData();
-    n->Item = ENTRY_PROGRAM;
-    AssignMenuDataId(n);
-    free(n->PgmTitle);
-    n->PgmTitle = strdup("New");
+    PMENUDATA n = NewNode(ENTRY_PROGRAM, "New");
     LinkMenuDataAfter(n, brk);
     EXPECT_TRUE(SetPopupMenu(MM_INSERTITEMMENU, n, MPFROMP(brk)));
     items = itemsOf(menu);
@@ -368,11 +375,7 @@ TEST_F(MenuTest, VerticalBreaksInsertsAndDeletes)
     EXPECT_EQ(items[2].id, b->id);
 
     // The first child of an empty submenu is appended to its window.
-    PMENUDATA c = AllocateMenuData();
-    c->Item = ENTRY_CONTROL;
-    free(c->PgmTitle);
-    c->PgmTitle = strdup("--- Separator ---");
-    AssignMenuDataId(c);
+    PMENUDATA c = NewNode(ENTRY_CONTROL, "--- Separator ---");
     LinkMenuDataFirst(c, empty);
     EXPECT_TRUE(SetPopupMenu(MM_INSERTITEMSUBMENU, c, MPFROMP(empty)));
     auto sub = itemsOf(items[3].hwndSub);
@@ -445,11 +448,7 @@ TEST_F(MenuTest, BreakFirstInItsLevelBreaksNothing)
     EXPECT_EQ(inBrk2->hwndItem, items[0].hwndSub);
 
     // An entry inserted behind the leading breaks becomes the level's first.
-    PMENUDATA n = AllocateMenuData();
-    n->Item = ENTRY_PROGRAM;
-    AssignMenuDataId(n);
-    free(n->PgmTitle);
-    n->PgmTitle = strdup("New");
+    PMENUDATA n = NewNode(ENTRY_PROGRAM, "New");
     LinkMenuDataAfter(n, inBrk2);
     EXPECT_TRUE(SetPopupMenu(MM_INSERTITEMMENU, n, MPFROMP(inBrk2)));
     sub = itemsOf(items[0].hwndSub);
@@ -507,11 +506,7 @@ TEST_F(MenuTest, MovesWithinALevel)
     EXPECT_EQ(sub[1].id, in1->id);
 
     // A break moved behind a sibling breaks that sibling's item.
-    PMENUDATA brk = AllocateMenuData();
-    brk->Item = ENTRY_CONTROL;
-    free(brk->PgmTitle);
-    brk->PgmTitle = strdup(CTRL_BREAKSEPARATOR);
-    AssignMenuDataId(brk);
+    PMENUDATA brk = NewNode(ENTRY_CONTROL, CTRL_BREAKSEPARATOR);
     brk->hwndItem = menu;
     LinkMenuDataAfter(brk, a);
     EXPECT_TRUE(SetPopupMenu(MM_MOVEITEM, brk, MPFROMP(a)));
