@@ -188,12 +188,22 @@ void Paint::metrics()
         ascent_ = fm.lMaxAscender;
         descent_ = fm.lMaxDescender;
         height_ = fm.lMaxBaselineExt > 0 ? fm.lMaxBaselineExt : ascent_ + descent_;
+        leading_ = fm.lInternalLeading > 0 && fm.lInternalLeading < ascent_ ? fm.lInternalLeading : 0;
     }
     if (height_ <= 0) {
         ascent_ = 10;
         descent_ = 3;
         height_ = 13;
+        leading_ = 0;
     }
+}
+
+LONG Paint::baseline(const RECTL &area)
+{
+    metrics();
+    LONG ink = ascent_ - leading_ + descent_;
+    LONG room = area.yTop - area.yBottom;
+    return area.yBottom + descent_ + (room > ink ? (room - ink) / 2 : 0);
 }
 
 LONG Paint::lineHeight()

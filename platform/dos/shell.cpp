@@ -2,6 +2,7 @@
 // system shutdown.
 #include "dosimpl.hpp"
 #include "settings.hpp"
+#include "wm.hpp"
 
 #include <map>
 #include <mutex>
@@ -33,6 +34,13 @@ bool windowsCategory(ULONG c)
     return c >= PROG_WINDOW_REAL && c <= PROG_31_STD;
 }
 
+// The error information of a failed start: a program type no session
+// runs, or the control program's refusal (its text names no more).
+ULONG startError(ULONG rc)
+{
+    return rc == ERROR_SMG_INVALID_PROGRAM_TYPE ? PMERR_INVALID_APPL : PMERR_DOS_ERROR;
+}
+
 } // namespace
 
 extern "C" {
@@ -40,8 +48,10 @@ extern "C" {
 HAPP APIENTRY WinStartApp(HWND hwndNotify, PPROGDETAILS pDetails, PCSZ pszParams,
                           PVOID Reserved, ULONG fbOptions)
 {
-    if (!pDetails || !pDetails->pszExecutable || !*pDetails->pszExecutable)
+    if (!pDetails || !pDetails->pszExecutable || !*pDetails->pszExecutable) {
+        os2::wmSetError(PMERR_INVALID_PARAMETERS);
         return NULLHANDLE;
+    }
     STARTDATA sd{};
     sd.Length = sizeof sd;
     sd.Related = (fbOptions & SAF_STARTCHILDAPP) ? SSF_RELATED_CHILD : SSF_RELATED_INDEPENDENT;
@@ -64,22 +74,32 @@ HAPP APIENTRY WinStartApp(HWND hwndNotify, PPROGDETAILS pDetails, PCSZ pszParams
         sd.PgmControl |= SSF_CONTROL_MINIMIZE;
     std::string dir;
     if (pDetails->pszStartupDir && *pDetails->pszStartupDir &&
-        os2::hostPath(pDetails->pszStartupDir, dir) != NO_ERROR)
+        os2::hostPath(pDetails->pszStartupDir, dir) != NO_ERROR) {
+        os2::wmSetError(PMERR_DOS_ERROR);
         return NULLHANDLE;
+    }
     PID pid = 0;
-    if (startSession(sd, dir, &pid) != NO_ERROR)
+    ULONG rc = startSession(sd, dir, &pid);
+    if (rc != NO_ERROR) {
+        os2::wmSetError(startError(rc));
         return NULLHANDLE;
+    }
     return (HAPP)pid;
 }
 
 HOBJECT APIENTRY WinQueryObject(PCSZ pszObjectID)
 {
-    if (!pszObjectID || !*pszObjectID || pszObjectID[0] == '<')
+    if (!pszObjectID || !*pszObjectID) {
+        os2::wmSetError(PMERR_INVALID_PARAMETERS);
         return NULLHANDLE;
+    }
+    // Objects are files: an identifier "<...>" names none here.
     std::string host;
     struct stat st;
-    if (os2::hostPath(pszObjectID, host) != NO_ERROR || stat(host.c_str(), &st) != 0)
+    if (pszObjectID[0] == '<' || os2::hostPath(pszObjectID, host) != NO_ERROR || stat(host.c_str(), &st) != 0) {
+        os2::wmSetError(PMERR_DOS_ERROR);
         return NULLHANDLE;
+    }
     std::lock_guard<std::mutex> g(objs().lock);
     for (auto &[h, p] : objs().objects)
         if (p == host)
@@ -91,14 +111,14 @@ HOBJECT APIENTRY WinQueryObject(PCSZ pszObjectID)
 
 BOOL APIENTRY WinSetObjectData(HOBJECT hObject, PCSZ pszSetupString)
 {
-    if (!pszSetupString)
-        return FALSE;
     std::string host;
     {
         std::lock_guard<std::mutex> g(objs().lock);
         auto it = objs().objects.find(hObject);
-        if (it == objs().objects.end())
+        if (!pszSetupString || it == objs().objects.end()) {
+            os2::wmSetError(PMERR_INVALID_PARAMETERS);
             return FALSE;
+        }
         host = it->second;
     }
     // Setup strings are KEY=value pairs separated by ';'; OPEN= opens.
@@ -118,8 +138,10 @@ BOOL APIENTRY WinSetObjectData(HOBJECT hObject, PCSZ pszSetupString)
         return TRUE;
     std::string opener = os2::setting("OS2_OPENER", "xdg-open");
     std::vector<std::string> args = splitArgs(opener.c_str());
-    if (args.empty())
+    if (args.empty()) {
+        os2::wmSetError(PMERR_DOS_ERROR);
         return FALSE;
+    }
     std::string tail;
     for (char ch : host)
         tail += ch == '"' ? std::string("\\\"") : std::string(1, ch);
@@ -138,7 +160,12 @@ BOOL APIENTRY WinSetObjectData(HOBJECT hObject, PCSZ pszSetupString)
     sd.PgmInputs = (PBYTE)inputs.c_str();
     sd.SessionType = SSF_TYPE_PM;
     PID pid = 0;
-    return startSession(sd, std::string(), &pid) == NO_ERROR ? TRUE : FALSE;
+    ULONG rc = startSession(sd, std::string(), &pid);
+    if (rc != NO_ERROR) {
+        os2::wmSetError(startError(rc));
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL APIENTRY WinShutdownSystem(HAB hab, HMQ hmq)

@@ -411,6 +411,9 @@ PCSZ errorText(ULONG code)
     case PMERR_INVALID_HACCEL: return "Invalid accelerator table handle";
     case PMERR_LIBRARY_LOAD_FAILED: return "Library load failed";
     case PMERR_PROCEDURE_LOAD_FAILED: return "Procedure load failed";
+    case PMERR_DOS_ERROR: return "Control program call failed";
+    case PMERR_INVALID_PARAMETERS: return "Invalid parameters";
+    case PMERR_INVALID_APPL: return "Program type not supported";
     default: return "Window manager error";
     }
 }

@@ -77,7 +77,7 @@ TEST_F(Dialogs, StartupParametersShowsThePartsAndTakesAtMostSixtyCharacters)
         ULONG result;
         const char *prompt;         // the placeholder field afterwards
     } cases[] = {
-        {"a.txt", VK_ENTER, DID_OK, "a.txt"},
+        {"a.txt_123", VK_ENTER, DID_OK, "a.txt_123"},
         {"", VK_ENTER, DID_OK, ""},
         {"never used", VK_ESC, DID_CANCEL, "file name"},
         {"0123456789012345678901234567890123456789012345678901234567890123456789", VK_ENTER, DID_OK,
@@ -99,6 +99,11 @@ TEST_F(Dialogs, StartupParametersShowsThePartsAndTakesAtMostSixtyCharacters)
             os2test::snapshotWindow(dlg, "session_startupparameters");
             WinSendDlgItemMsg(dlg, IDPB_SPHELP, BM_CLICK, MPFROMSHORT(TRUE), MPVOID);
             os2test::typeText(c.typed);
+            if (c.result == DID_OK && *c.typed && c.typed[0] == 'a') {
+                os2test::pumpMessages();
+                WinUpdateWindow(dlg);
+                os2test::snapshotWindow(dlg, "session_startupparameters_typed");
+            }
             os2test::key(c.vk, 0);
         });
         ULONG ul = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, StartupDialogProcedure, NULLHANDLE,

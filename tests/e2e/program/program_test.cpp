@@ -413,6 +413,14 @@ void WriteConfiguration()
          "SessionType: PROG_PM\r\n"
          "KeyControl: KC_ALT\r\n"
          "KeyData: T\r\n"
+         "MENUITEM\r\n"
+         "PgmTitle: ~DOS Tool\r\n"
+         "PgmName: /bin/sh\r\n"
+         "SessionType: PROG_WINDOWEDVDM\r\n"
+         "DOSSETTINGS BEGIN\r\n"
+         "DOS_FILES=40\r\n"
+         "DOS_DEVICE=C:\\A.SYS*C:\\B.SYS\r\n"
+         "DOSSETTINGS END\r\n"
          "MENUCONTROL\r\n"
          "PgmTitle: Config ~Menu\r\n"
          "MENUCONTROL\r\n"
@@ -963,6 +971,50 @@ TEST_F(Program, OverviewHidesAndCloses)
     EXPECT_TRUE(WaitFor([] { return !Exists(logoWin); })) << "its window is still there";
     EXPECT_TRUE(Viewable(termWin));
     EXPECT_TRUE(WaitFor([] { return TableIndex("xlogo") < 0; })) << "the table still has it";
+}
+
+// A DOS entry with settings runs its runner, here a wrapper script, with
+// the program's environment: its window comes up on the display, and its
+// title shows the settings as the wrapper got them (the value with "*"
+// in two lines) and that PATH and HOME came along.
+TEST_F(Program, DosSessionRunnerOpensItsWindow)
+{
+    const std::string script = "/tmp/" + tag + "-dosrunner.sh", pidFile = "/tmp/" + tag + "-dosrunner.pid";
+    {
+        std::ofstream f(script);
+        f << "echo $$ > " << pidFile << "\n"
+          << "lines=$(printf '%s\\n' \"$DOSSETTING_DOS_DEVICE\" | wc -l)\n"
+          << "exec xmessage -geometry +600+300 -title \"dos-" << tag
+          << "-$DOSSETTING_DOS_FILES-$lines-${HOME:+home}\" \"$DOSSETTING_DOS_DEVICE\"\n";
+    }
+    setenv("OS2_RUNNER_DOS", ("/bin/sh " + script).c_str(), 1);
+    const int px = 760, py = 650;
+    ASSERT_EQ(Xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click --repeat 2 --delay 80 1"), 0);
+    ASSERT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) != FALSE; }))
+        << "no popup menu; boxes: " << AllBoxes();
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(ClickMenuItem(HookParameters.hwndPopupMenu, ID_FIRSTENTRY + 2));
+    const std::string title = "dos-" + tag + "-40-2-home";
+    ::Window dosWin = 0;
+    EXPECT_TRUE(WaitFor([&] { return (dosWin = FindTitled(title)) && Viewable(dosWin); }, 10000ms))
+        << "no window titled " << title << "; boxes: " << AllBoxes();
+    if (dosWin) {
+        XImage *img = GrabScreen();
+        if (img) {
+            EXPECT_FALSE(SavePng(img, 0, 0, W, H, "dos_session").empty());
+            XDestroyImage(img);
+        }
+    }
+    unsetenv("OS2_RUNNER_DOS");
+    std::ifstream pf(pidFile);
+    pid_t pid = 0;
+    if (pf >> pid && pid > 0)
+        kill(pid, SIGTERM);
+    if (dosWin) {
+        EXPECT_TRUE(WaitFor([&] { return !Exists(dosWin); })) << "the runner's window stays";
+    }
+    std::remove(script.c_str());
+    std::remove(pidFile.c_str());
 }
 
 } // namespace

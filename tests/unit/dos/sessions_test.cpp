@@ -138,6 +138,38 @@ TEST(Sessions, TextSessionsRunThroughTheRunner)
     unsetenv("RECORDARGS_OUT");
 }
 
+// A DOS or Windows session's block holds DOS settings: the runner gets the
+// inherited environment, each setting beside it as DOSSETTING_NAME.
+TEST(Sessions, DosSettingsJoinTheInheritedEnvironment)
+{
+    std::string out = outFile("dosenv");
+    setenv("RECORDARGS_OUT", out.c_str(), 1);
+    setenv("ZEQ_SESSION_MARK", "inherited", 1);
+    setenv("DOSSETTING_DOS_FILES", "stale", 1);
+    setenv("OS2_RUNNER_DOS", dostest::helper("recordargs").c_str(), 1);
+    setenv("OS2_RUNNER_WIN", dostest::helper("recordargs").c_str(), 1);
+    for (ULONG type : {(ULONG)SSF_TYPE_VDM, (ULONG)SSF_TYPE_WINDOWEDVDM, (ULONG)PROG_31_ENHSEAMLESSCOMMON}) {
+        unlink(out.c_str());
+        Start s("H:\\RECORDARGS", "");
+        s.sd.SessionType = (USHORT)type;
+        s.env = std::string("DOS_FILES=30") + '\0' + "DOS_DEVICE=C:\\A.SYS\nC:\\B.SYS" + '\0' + "NOVALUE" + '\0' +
+                '\0';
+        ASSERT_EQ(s.run(), (APIRET)NO_ERROR) << s.object;
+        dostest::Record r = dostest::readRecord(out);
+        ASSERT_TRUE(r.complete) << type;
+        EXPECT_EQ(r.env["ZEQ_SESSION_MARK"], "inherited") << type;
+        EXPECT_EQ(r.env["DOSSETTING_DOS_FILES"], "30") << type;
+        EXPECT_EQ(r.env["DOSSETTING_DOS_DEVICE"], "C:\\A.SYS\nC:\\B.SYS") << type;
+        EXPECT_EQ(r.env.count("DOS_FILES"), 0u) << type;
+        EXPECT_EQ(r.env.count("DOSSETTING_NOVALUE"), 0u) << type;
+    }
+    unsetenv("OS2_RUNNER_DOS");
+    unsetenv("OS2_RUNNER_WIN");
+    unsetenv("DOSSETTING_DOS_FILES");
+    unsetenv("ZEQ_SESSION_MARK");
+    unsetenv("RECORDARGS_OUT");
+}
+
 TEST(Sessions, FailuresNameTheModule)
 {
     dostest::writeFile(root() + "/c/work/junk.exe", "this is not a program");
