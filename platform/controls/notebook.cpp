@@ -773,11 +773,11 @@ MRESULT EXPENTRY notebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_QUERYDLGCODE:
         return MRFROMLONG(0);
 
-    case WM_HELP: {
-        // A help key on the tabs: the owner learns the top page.
+    case WM_HELP:
+        // Help asked for on the tabs or in a page: the owner learns the top
+        // page, and the dialog gets the help request itself.
         notify(hwnd, BKN_HELP, MPFROMLONG(b->top));
-        return 0;
-    }
+        return WinSendMsg(owner(hwnd), WM_HELP, mp1, mp2);
 
     case BKM_INSERTPAGE:
         return insertPage(hwnd, b, LONGFROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));

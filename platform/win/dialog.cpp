@@ -503,9 +503,16 @@ extern "C" MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, M
         if (handleChar(hwndDlg, mp1, mp2))
             return MRFROMLONG(TRUE);
         break;
-    case WM_HELP:
-        helpForWindow(hwndDlg, 0);
+    case WM_HELP: {
+        // A page of a notebook without help of its own asks the window
+        // that holds it, and so on up to the dialog that has it.
+        if (helpForWindow(hwndDlg, 0))
+            return 0;
+        HWND owner = WinQueryWindow(hwndDlg, QW_OWNER);
+        if (WinQueryWindow(hwndDlg, QW_PARENT) != HWND_DESKTOP && owner && owner != HWND_DESKTOP)
+            return WinSendMsg(owner, WM_HELP, mp1, mp2);
         return 0;
+    }
     case WM_DESTROY: {
         PFNWP frame = st.pfnFrame;
         MRESULT r = frame ? frame(hwndDlg, msg, mp1, mp2) : WinDefWindowProc(hwndDlg, msg, mp1, mp2);

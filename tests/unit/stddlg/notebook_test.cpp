@@ -48,6 +48,7 @@ PageRow gRows[] = {
 struct BookLog {
     std::vector<std::pair<USHORT, PAGESELECTNOTIFY>> selects;   // code, record
     std::vector<USHORT> frameCommands;
+    std::vector<HWND> helpPages;
     ULONG refuse = 0;          // page id whose selection is refused
 } gLog;
 
@@ -106,6 +107,14 @@ MRESULT EXPENTRY frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_COMMAND:
         gLog.frameCommands.push_back(SHORT1FROMMP(mp1));
         return 0;
+    case WM_HELP: {
+        // The help panel is the top page's (its dialog id).
+        HWND book = WinWindowFromID(hwnd, kBook);
+        ULONG top = LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, MPVOID, MPFROM2SHORT(BKA_TOP, BKA_MAJOR)));
+        HWND page = HWNDFROMMP(WinSendMsg(book, BKM_QUERYPAGEWINDOWHWND, MPFROMLONG(top), MPVOID));
+        gLog.helpPages.push_back(page);
+        return 0;
+    }
     }
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
@@ -294,7 +303,7 @@ TEST_F(NotebookTest, KeyboardTurnsPagesAndMovesIntoThePage)
     EXPECT_TRUE(gLog.frameCommands.empty());
 }
 
-TEST_F(NotebookTest, EscapeAndEnterInAPageReachTheFrame)
+TEST_F(NotebookTest, EscapeEnterAndHelpInAPageReachTheFrame)
 {
     HWND ef = WinWindowFromID(gRows[0].hwnd, 11);
     WinSetFocus(HWND_DESKTOP, ef);
@@ -310,6 +319,15 @@ TEST_F(NotebookTest, EscapeAndEnterInAPageReachTheFrame)
     ASSERT_EQ(gLog.frameCommands.size(), 2u);
     EXPECT_EQ(gLog.frameCommands[1], DID_OK);         // the frame's default button
     EXPECT_TRUE(WinIsWindowVisible(gRows[0].hwnd));
+
+    // F1 in a page reaches the frame's help, which shows the top page's.
+    WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(gRows[4].id), MPVOID);
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(gRows[4].hwnd, 11));
+    os2test::key(VK_F1, 0);
+    os2test::pumpMessages();
+    ASSERT_EQ(gLog.helpPages.size(), 1u);
+    EXPECT_EQ(gLog.helpPages[0], gRows[4].hwnd);
+    EXPECT_EQ(gLog.frameCommands.size(), 2u);
 }
 
 TEST_F(NotebookTest, DeletingPagesAndStaleIds)
