@@ -17,7 +17,7 @@
 #pragma once
 
 #include "os2def.h"
-#include "driver.hpp"
+#include "os2driver.hpp"
 
 #include <cairo.h>
 #include <string>

@@ -99,6 +99,8 @@ MRESULT EXPENTRY foreignProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_ACTIVATE:
         if (SHORT1FROMMP(mp1)) {
             Lock l = lock();
+            if (Window *w = win(hwnd))
+                w->foreignTouched = true;
             driver().activateForeign(id);
         }
         return nullptr;

@@ -558,19 +558,11 @@ void wmSetError(ULONG code, ULONG severity)
     Lock l = lock();
     setError(code, severity);
 }
-ULONG wmNow()
-{
-    return wm::now();
-}
 HMQ wmCurrentQueue()
 {
     Lock l = lock();
     Queue *q = curQueue();
     return q ? q->hmq : 0;
-}
-DriverSink *wmSink()
-{
-    return &wm::sink();
 }
 bool wmDisplayLost()
 {
