@@ -15,12 +15,6 @@
 
 namespace os2 {
 
-// The X11 driver, where it is built, overrides this.
-__attribute__((weak)) Driver *createX11Driver()
-{
-    return nullptr;
-}
-
 namespace {
 
 std::mutex g_selectLock;

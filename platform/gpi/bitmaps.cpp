@@ -4,15 +4,11 @@
 #include "gpi_internal.hpp"
 #include "gpi_bitmap.hpp"
 #include "resources.hpp"
-#if __has_include("pmframe.h")
 #include "pmframe.h"
-#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#pragma weak WinQueryPointerInfo
 
 using namespace os2;
 using namespace os2::gpi;
@@ -758,7 +754,7 @@ BOOL APIENTRY WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL pwrcSrc, PPOINTL ppt
 BOOL APIENTRY WinDrawPointer(HPS hps, LONG x, LONG y, HPOINTER hptr, ULONG fs)
 {
     POINTERINFO pi{};
-    if (!&WinQueryPointerInfo || !WinQueryPointerInfo(hptr, &pi))
+    if (!WinQueryPointerInfo(hptr, &pi))
         return FALSE;
     HBITMAP mask = (fs & DP_MINI) && pi.hbmMiniPointer ? pi.hbmMiniPointer : pi.hbmPointer;
     HBITMAP color = (fs & DP_MINI) && pi.hbmMiniPointer ? pi.hbmMiniColor : pi.hbmColor;

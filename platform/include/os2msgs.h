@@ -12,18 +12,9 @@
 
 enum os2_message_ids {
 #define OS2_MSG(name, value) name = (value),
-#if __has_include("os2msgs_win.def")
 #include "os2msgs_win.def"
-#endif
-#if __has_include("os2msgs_ctl.def")
 #include "os2msgs_ctl.def"
-#endif
-#if __has_include("os2msgs_menu.def")
 #include "os2msgs_menu.def"
-#endif
-#if __has_include("os2msgs_shl.def")
-#include "os2msgs_shl.def"
-#endif
 #undef OS2_MSG
   OS2_MSG_LAST_ENUM_
 };

@@ -10,12 +10,8 @@
 #include "os2def.h"
 #include "os2msgs.h"
 #include "pmmenu.h"
-#if __has_include("pmwin.h")
 #include "pmwin.h"
-#endif
-#if __has_include("pmframe.h")
 #include "pmframe.h"
-#endif
 
 OS2_BEGIN_DECLS
 

@@ -5,9 +5,7 @@
 #define PMFRAME_H
 
 #include "os2def.h"
-#if __has_include("pmwin.h")
 #include "pmwin.h"
-#endif
 
 /* Frame creation flags (WinCreateStdWindow, FRAMECDATA). */
 #define FCF_TITLEBAR        0x00000001L

@@ -10,9 +10,7 @@
 
 #include "os2def.h"
 #include "os2msgs.h"
-#if __has_include("pmwin.h")
 #include "pmwin.h"
-#endif
 
 OS2_BEGIN_DECLS
 

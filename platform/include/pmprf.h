@@ -39,9 +39,7 @@
 #define PMPRF_H
 
 #include "os2def.h"
-#if __has_include("pmerr.h")
 #include "pmerr.h"
-#endif
 
 OS2_BEGIN_DECLS
 

@@ -6,9 +6,7 @@
 #define PMSHL_H
 
 #include "os2def.h"
-#if __has_include("pmwin.h")
 #include "pmwin.h"
-#endif
 
 /* Program categories (session types) */
 typedef ULONG PROGCATEGORY, *PPROGCATEGORY;

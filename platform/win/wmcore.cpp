@@ -188,12 +188,9 @@ extern "C" HAB APIENTRY WinInitialize(ULONG flOptions)
     }
     if (first) {
         // System classes register through the public API, unlocked.
-        if (os2::registerFrameClasses)
-            os2::registerFrameClasses(hab);
-        if (os2::registerControlClasses)
-            os2::registerControlClasses(hab);
-        if (os2::registerMenuClasses)
-            os2::registerMenuClasses(hab);
+        os2::registerFrameClasses(hab);
+        os2::registerControlClasses(hab);
+        os2::registerMenuClasses(hab);
     }
     return hab;
 }
