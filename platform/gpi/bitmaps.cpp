@@ -427,6 +427,32 @@ bool gpiBitmapWritePng(HBITMAP hbm, const char *path)
     return cairo_surface_write_to_png(bm->img, path) == CAIRO_STATUS_SUCCESS;
 }
 
+HBITMAP gpiBitmapFromSurface(cairo_surface_t *image)
+{
+    return os2::gpiBitmapFromSurface(image);
+}
+
+cairo_surface_t *gpiComposePointer(HBITMAP hbmPointer, HBITMAP hbmColor)
+{
+    return os2::gpiComposePointer(hbmPointer, hbmColor);
+}
+
+HPS gpiCreateWindowPS(HWND hwnd, cairo_surface_t *target, LONG surfaceHeight, const RECTL &rcWindow,
+                      const RECTL &rcClip)
+{
+    return os2::gpiCreateWindowPS(os2::PaintTarget{hwnd, target, surfaceHeight, rcWindow, rcClip});
+}
+
+RECTL gpiDestroyWindowPS(HPS hps)
+{
+    return os2::gpiDestroyWindowPS(hps);
+}
+
+HWND gpiWindowOfPS(HPS hps)
+{
+    return os2::gpiWindowOfPS(hps);
+}
+
 } // namespace os2test
 
 // ---- Public API ---------------------------------------------------------------------

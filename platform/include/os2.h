@@ -4,6 +4,7 @@
  */
 #ifndef OS2_H
 #define OS2_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 #include "os2msgs.h"
@@ -23,4 +24,5 @@
 #include "pmdesk.h"
 #include "os2rtl.h"
 
+#pragma GCC visibility pop
 #endif /* OS2_H */

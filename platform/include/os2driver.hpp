@@ -20,6 +20,7 @@
 // Tests drive a driver through this interface (os2test_driver.h), so it is
 // part of the test API; the program itself never sees it.
 #pragma once
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 
@@ -192,3 +193,5 @@ Driver *createMemoryDriver();
 Driver *createX11Driver();   // nullptr when the display cannot be opened
 
 } // namespace os2
+
+#pragma GCC visibility pop

@@ -7,6 +7,7 @@
  */
 #ifndef OS2MSGS_H
 #define OS2MSGS_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 
@@ -25,4 +26,5 @@ OS2_BEGIN_DECLS
 PCSZ APIENTRY WinMessageName(ULONG msg);
 OS2_END_DECLS
 
+#pragma GCC visibility pop
 #endif /* OS2MSGS_H */

@@ -6,6 +6,7 @@
  */
 #ifndef PMDLG_H
 #define PMDLG_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 #include "os2msgs.h"
@@ -238,4 +239,5 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText,
 
 OS2_END_DECLS
 
+#pragma GCC visibility pop
 #endif /* PMDLG_H */

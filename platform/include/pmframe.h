@@ -3,6 +3,7 @@
  */
 #ifndef PMFRAME_H
 #define PMFRAME_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 #include "pmwin.h"
@@ -306,4 +307,5 @@ BOOL APIENTRY WinDumpWindowTree(PCSZ pszFile);
 
 OS2_END_DECLS
 
+#pragma GCC visibility pop
 #endif /* PMFRAME_H */

@@ -7,6 +7,7 @@
  */
 #ifndef PMMENU_H
 #define PMMENU_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 #include "os2msgs.h"
@@ -198,4 +199,5 @@ HACCEL APIENTRY WinQueryAccelTable(HAB hab, HWND hwndFrame);
 
 OS2_END_DECLS
 
+#pragma GCC visibility pop
 #endif /* PMMENU_H */

@@ -37,6 +37,7 @@
  */
 #ifndef PMPRF_H
 #define PMPRF_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 #include "pmerr.h"
@@ -109,4 +110,5 @@ OS2_END_DECLS
 static_assert(sizeof(PRFPROFILE) == 16, "PRFPROFILE");
 #endif
 
+#pragma GCC visibility pop
 #endif /* PMPRF_H */

@@ -4,6 +4,7 @@
  */
 #ifndef PMSHL_H
 #define PMSHL_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 #include "pmwin.h"
@@ -108,4 +109,5 @@ BOOL APIENTRY WinShutdownSystem(HAB hab, HMQ hmq);
 
 OS2_END_DECLS
 
+#pragma GCC visibility pop
 #endif /* PMSHL_H */

@@ -1,6 +1,7 @@
 // foreign.cpp - other programs' top-level windows as children of the
 // desktop, kept in step with what the driver reports.
 #include "wmstate.hpp"
+#include "os2test_wm.h"
 #include "bsedos.h"
 #include "dosinternal.hpp"
 
@@ -241,3 +242,12 @@ bool wmIsForeign(HWND hwnd)
 }
 
 } // namespace os2
+
+namespace os2test {
+
+bool isForeign(HWND hwnd)
+{
+    return os2::wmIsForeign(hwnd);
+}
+
+} // namespace os2test

@@ -1,7 +1,7 @@
 // Other programs' windows as desktop children.
 #include "wmtest.hpp"
 #include "os2test_driver.h"
-#include "wm.hpp"
+#include "os2test_wm.h"
 #include "bsedos.h"
 
 #include <string>
@@ -24,8 +24,8 @@ TEST_F(Foreign, AppearsWithClassTextPositionAndProcess)
     ULONG id = os2test::createForeign("XTerm", "user@host: ~", RECTL{10, 20, 310, 220}, 4242);
     HWND f = os2test::foreignHwnd(id);
     ASSERT_NE(f, 0u);
-    EXPECT_TRUE(os2::wmIsForeign(f));
-    EXPECT_EQ(os2::wmHwndFromForeign(id), f);
+    EXPECT_TRUE(os2test::isForeign(f));
+    EXPECT_EQ(os2test::foreignHwnd(id), f);
     EXPECT_EQ(WinQueryWindow(f, QW_PARENT), HWND_DESKTOP);
     char buf[64];
     WinQueryWindowText(f, sizeof buf, buf);
@@ -53,7 +53,7 @@ TEST_F(Foreign, AppearsWithClassTextPositionAndProcess)
     os2test::destroyForeign(id);
     os2test::memoryDriver().deliverPending();
     EXPECT_FALSE(WinIsWindow(hab(), f));
-    EXPECT_EQ(os2::wmHwndFromForeign(id), 0u);
+    EXPECT_EQ(os2test::foreignHwnd(id), 0u);
 }
 
 TEST_F(Foreign, PositionsGoToTheDriverInOneBatch)
