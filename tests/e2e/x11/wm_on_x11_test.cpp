@@ -5,6 +5,7 @@
 
 #include "os2.h"
 #include "bsedos.h"
+#include "../xframe.hpp"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -80,31 +81,8 @@ protected:
         if (dpy)
             XCloseDisplay(dpy);
     }
-    // The child of the root holding w (the frame under a window manager).
-    Window topOf(Window w)
-    {
-        for (;;) {
-            Window r, parent, *kids = nullptr;
-            unsigned n;
-            if (!XQueryTree(dpy, w, &r, &parent, &kids, &n))
-                return 0;
-            if (kids)
-                XFree(kids);
-            if (parent == root)
-                return w;
-            w = parent;
-        }
-    }
-    // The PM rectangle of the frame of w as the server has it.
-    RECTL frameRect(Window w)
-    {
-        XWindowAttributes wa;
-        Window f = topOf(w);
-        if (!f || !XGetWindowAttributes(dpy, f, &wa))
-            return RECTL{};
-        int fw = wa.width + 2 * wa.border_width, fh = wa.height + 2 * wa.border_width;
-        return RECTL{wa.x, H - wa.y - fh, wa.x + fw, H - wa.y};
-    }
+    Window topOf(Window w) { return TopOfClient(dpy, w); }
+    RECTL frameRect(Window w) { return FrameRectOf(dpy, w); }
     // The desktop child of another program with this title, or NULLHANDLE.
     HWND foreignTitled(const char *title)
     {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../spawn.hpp"
+#include "../xframe.hpp"
 #include "bsedos.h"
 #include "os2driver.hpp"
 #include "pmframe.h"
@@ -188,31 +189,8 @@ protected:
             XCloseDisplay(dpy);
     }
 
-    // The child of the root holding w (the frame under a window manager).
-    Window topOf(Window w)
-    {
-        for (;;) {
-            Window r, parent, *kids = nullptr;
-            unsigned n;
-            if (!XQueryTree(dpy, w, &r, &parent, &kids, &n))
-                return 0;
-            if (kids)
-                XFree(kids);
-            if (parent == root)
-                return w;
-            w = parent;
-        }
-    }
-    // The PM rectangle of the frame of w as the server has it.
-    RECTL frameRect(Window w)
-    {
-        XWindowAttributes wa;
-        Window f = topOf(w);
-        if (!f || !XGetWindowAttributes(dpy, f, &wa))
-            return RECTL{};
-        int fw = wa.width + 2 * wa.border_width, fh = wa.height + 2 * wa.border_width;
-        return RECTL{wa.x, H - wa.y - fh, wa.x + fw, H - wa.y};
-    }
+    Window topOf(Window w) { return TopOfClient(dpy, w); }
+    RECTL frameRect(Window w) { return FrameRectOf(dpy, w); }
     ULONG pixel(int x, int y)
     {
         XImage *img = XGetImage(dpy, root, x, y, 1, 1, AllPlanes, ZPixmap);
