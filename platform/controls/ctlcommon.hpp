@@ -8,9 +8,7 @@
 #pragma once
 
 #include "os2.h"
-#if __has_include("pmframe.h")
 #include "pmframe.h"
-#endif
 
 #include <string>
 #include <vector>

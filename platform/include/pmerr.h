@@ -4,6 +4,7 @@
  * block. */
 #ifndef PMERR_H
 #define PMERR_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 
@@ -91,4 +92,5 @@ PERRINFO APIENTRY WinGetErrorInfo(HAB hab);
 BOOL     APIENTRY WinFreeErrorInfo(PERRINFO perrinfo);
 OS2_END_DECLS
 
+#pragma GCC visibility pop
 #endif /* PMERR_H */

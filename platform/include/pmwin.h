@@ -4,6 +4,7 @@
  */
 #ifndef PMWIN_H
 #define PMWIN_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 #include "os2msgs.h"
@@ -693,4 +694,5 @@ static_assert(sizeof(CHRMSG) == 8, "CHRMSG");
 static_assert(sizeof(MSEMSG) == 8, "MSEMSG");
 #endif
 
+#pragma GCC visibility pop
 #endif /* PMWIN_H */

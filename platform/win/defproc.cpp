@@ -4,11 +4,6 @@
 
 #include <cstring>
 
-// Pointers belong to the pointer code; without it the default procedure
-// simply leaves the pointer alone.
-extern "C" BOOL APIENTRY WinSetPointer(HWND hwndDesktop, HPOINTER hptr) __attribute__((weak));
-extern "C" HPOINTER APIENTRY WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fCopy) __attribute__((weak));
-
 namespace os2::wm {
 namespace {
 
@@ -99,6 +94,8 @@ MRESULT EXPENTRY foreignProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_ACTIVATE:
         if (SHORT1FROMMP(mp1)) {
             Lock l = lock();
+            if (Window *w = win(hwnd))
+                w->foreignTouched = true;
             driver().activateForeign(id);
         }
         return nullptr;
@@ -258,8 +255,6 @@ extern "C" MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, M
     }
 
     case WM_MOUSEMOVE: {
-        if (!WinSetPointer || !WinQuerySysPointer)
-            return (MRESULT)TRUE;
         HPOINTER hptr = WinQuerySysPointer(HWND_DESKTOP, kSptrArrow, FALSE);
         HWND owner;
         ULONG id;

@@ -1,6 +1,9 @@
 // foreign.cpp - other programs' top-level windows as children of the
 // desktop, kept in step with what the driver reports.
 #include "wmstate.hpp"
+#include "os2test_wm.h"
+#include "bsedos.h"
+#include "dosinternal.hpp"
 
 namespace os2::wm {
 namespace {
@@ -15,17 +18,6 @@ void applyInfo(Window *w, const ForeignInfo &info)
     w->text = info.title;
     w->style = (w->style & ~(WS_VISIBLE | WS_MINIMIZED | WS_MAXIMIZED)) | (info.visible ? WS_VISIBLE : 0)
                | (info.minimized ? WS_MINIMIZED : 0) | (info.maximized ? WS_MAXIMIZED : 0);
-}
-
-void notify(HWND hwnd, ForeignEvent what)
-{
-    ForeignObserver fn;
-    {
-        Lock l = lock();
-        fn = st().foreignObserver;
-    }
-    if (fn && hwnd)
-        fn(hwnd, what);
 }
 
 HWND createLocked(const ForeignInfo &info)
@@ -43,11 +35,6 @@ HWND createLocked(const ForeignInfo &info)
     insertChild(win(HWND_DESKTOP), hwnd, HWND_TOP);
     s.foreignById[info.id] = hwnd;
     return hwnd;
-}
-
-bool sameRect(const RECTL &a, const RECTL &b)
-{
-    return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight && a.yTop == b.yTop;
 }
 
 // What another program's window does is sent to its handle as PM would
@@ -82,12 +69,55 @@ void sendAsPM(HWND hwnd, ULONG msg, const ForeignInfo *before, const ForeignInfo
         WinSendMsg(hwnd, WM_SHOW, MPFROMLONG(after->visible), nullptr);
 }
 
+// A started program's first window takes the place and state its start
+// asked for, once it is shown and its process is known (a program may
+// tell its pid after it maps the window). It is carried out by the same
+// operations as any other change of the window, in the order a frame
+// takes them (the place first, so that a maximized window returns to
+// it); the driver's reports then tell everyone, hooks included, as when
+// the program moves itself.
+void placeStarted(Window *w, std::vector<ForeignOp> &batch)
+{
+    if (w->foreignPlaced || !w->finfo.pid || !w->finfo.visible)
+        return;
+    w->foreignPlaced = true;
+    PendingPlacement pp{};
+    if (!takePendingPlacement(w->finfo.pid, &pp))
+        return;
+    bool sized = (pp.control & SSF_CONTROL_SETPOS) && pp.cx > 0 && pp.cy > 0;
+    auto op = [&](ULONG fl, LONG x, LONG y) {
+        ForeignOp o;
+        o.id = w->finfo.id;
+        o.fl = fl;
+        LONG cx = sized ? pp.cx : w->cx, cy = sized ? pp.cy : w->cy;
+        o.rc = RECTL{x, y, x + cx, y + cy};
+        batch.push_back(o);
+    };
+    if (w->foreignTouched) {
+        // Placed and shown by us meanwhile: only the size it was started
+        // with is still to come, on the lower left corner it has.
+        if (sized)
+            op(SWP_MOVE | SWP_SIZE, w->x, w->y);
+        return;
+    }
+    if (pp.control & SSF_CONTROL_SETPOS)
+        op(SWP_MOVE | (sized ? SWP_SIZE : 0), pp.x, pp.y);
+    ULONG state = (pp.control & SSF_CONTROL_INVISIBLE)  ? SWP_HIDE
+                  : (pp.control & SSF_CONTROL_MINIMIZE) ? SWP_MINIMIZE
+                  : (pp.control & SSF_CONTROL_MAXIMIZE) ? SWP_MAXIMIZE
+                                                        : 0;
+    if (state)
+        op(state, w->x, w->y);
+    if (pp.fgbg == SSF_FGBG_FORE && !(pp.control & (SSF_CONTROL_INVISIBLE | SSF_CONTROL_MINIMIZE)))
+        op(SWP_ACTIVATE, w->x, w->y);
+}
+
 } // namespace
 
 void foreignCreatedImpl(const ForeignInfo &info)
 {
     HWND hwnd;
-    ForeignEvent what;
+    bool created = false;
     ForeignInfo before;
     bool moved = false;
     {
@@ -101,17 +131,19 @@ void foreignCreatedImpl(const ForeignInfo &info)
             moved = !sameRect(before.rc, info.rc) || before.visible != info.visible ||
                     before.minimized != info.minimized || before.maximized != info.maximized;
             applyInfo(win(hwnd), info);
-            what = FOREIGN_CHANGED;
         } else {
             hwnd = createLocked(info);
-            what = FOREIGN_CREATED;
+            created = true;
         }
+        std::vector<ForeignOp> batch;
+        placeStarted(win(hwnd), batch);
+        if (!batch.empty())
+            driver().applyForeign(batch);
     }
-    if (what == FOREIGN_CREATED)
+    if (created)
         sendAsPM(hwnd, WM_CREATE, nullptr, nullptr);
     else if (moved)
         sendAsPM(hwnd, WM_WINDOWPOSCHANGED, &before, &info);
-    notify(hwnd, what);
 }
 
 void foreignChangedImpl(const ForeignInfo &info)
@@ -151,7 +183,6 @@ void foreignDestroyedImpl(ULONG id)
             if (x.second->owner == hwnd)
                 x.second->owner = 0;
     }
-    notify(hwnd, FOREIGN_DESTROYED);
     Lock l = lock();
     st().windows.erase(hwnd);
 }
@@ -210,21 +241,13 @@ bool wmIsForeign(HWND hwnd)
     return w && w->foreign;
 }
 
-std::vector<HWND> wmForeignWindows()
-{
-    wm::Lock l = wm::lock();
-    std::vector<HWND> v;
-    if (wm::Window *d = wm::win(HWND_DESKTOP))
-        for (HWND c : d->children)
-            if (wm::win(c) && wm::win(c)->foreign)
-                v.push_back(c);
-    return v;
-}
-
-void wmSetForeignObserver(ForeignObserver fn)
-{
-    wm::Lock l = wm::lock();
-    wm::st().foreignObserver = fn;
-}
-
 } // namespace os2
+
+namespace os2test {
+
+bool isForeign(HWND hwnd)
+{
+    return os2::wmIsForeign(hwnd);
+}
+
+} // namespace os2test

@@ -15,10 +15,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include("dosinternal.hpp")
 #include "dosinternal.hpp"
-#define ZEQ_HAVE_DOSINTERNAL 1
-#endif
 
 namespace os2 {
 namespace {
@@ -77,7 +74,6 @@ const void *linkMapOfModule(HMODULE hmod, std::string *path)
 {
     if (hmod == NULLHANDLE)
         return programLinkMap();
-#ifdef ZEQ_HAVE_DOSINTERNAL
     void *dl = nullptr;
     std::string file;
     if (moduleInfo(hmod, &dl, &file)) {
@@ -88,7 +84,6 @@ const void *linkMapOfModule(HMODULE hmod, std::string *path)
             return lm;
         return nullptr;
     }
-#endif
     return nullptr;
 }
 

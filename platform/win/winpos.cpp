@@ -73,6 +73,7 @@ void foreignOp(Window *w, SWP &swp, std::vector<ForeignOp> &batch)
 {
     ForeignOp op;
     op.id = w->finfo.id;
+    w->foreignTouched = true;
     op.fl = swp.fl;
     LONG x = (swp.fl & SWP_MOVE) ? swp.x : w->x;
     LONG y = (swp.fl & SWP_MOVE) ? swp.y : w->y;
@@ -350,15 +351,3 @@ extern "C" BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp)
     return TRUE;
 }
 
-namespace os2 {
-bool wmRestoreRect(HWND hwnd, RECTL *rc)
-{
-    Lock l = lock();
-    Window *w = win(hwnd);
-    if (!w || !(w->style & (WS_MINIMIZED | WS_MAXIMIZED)) || !rc)
-        return false;
-    RECTL r = restoreOf(w);
-    *rc = RECTL{r.xLeft, r.yBottom, r.xLeft + r.xRight, r.yBottom + r.yTop};
-    return true;
-}
-}

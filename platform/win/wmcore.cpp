@@ -188,12 +188,9 @@ extern "C" HAB APIENTRY WinInitialize(ULONG flOptions)
     }
     if (first) {
         // System classes register through the public API, unlocked.
-        if (os2::registerFrameClasses)
-            os2::registerFrameClasses(hab);
-        if (os2::registerControlClasses)
-            os2::registerControlClasses(hab);
-        if (os2::registerMenuClasses)
-            os2::registerMenuClasses(hab);
+        os2::registerFrameClasses(hab);
+        os2::registerControlClasses(hab);
+        os2::registerMenuClasses(hab);
     }
     return hab;
 }
@@ -561,19 +558,11 @@ void wmSetError(ULONG code, ULONG severity)
     Lock l = lock();
     setError(code, severity);
 }
-ULONG wmNow()
-{
-    return wm::now();
-}
 HMQ wmCurrentQueue()
 {
     Lock l = lock();
     Queue *q = curQueue();
     return q ? q->hmq : 0;
-}
-DriverSink *wmSink()
-{
-    return &wm::sink();
 }
 bool wmDisplayLost()
 {

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "os2.h"
-#include "driver.hpp"
+#include "os2driver.hpp"
 #include "wm.hpp"
 
 #include <algorithm>
@@ -60,6 +60,8 @@ struct Window {
     bool surface = false;         // has a driver surface (own top-level)
     bool foreign = false;
     ForeignInfo finfo;
+    bool foreignTouched = false;  // we have moved, shown, hidden or activated it
+    bool foreignPlaced = false;   // its start's placement was looked for
     bool hasRestore = false;
     RECTL restore{0, 0, 0, 0};    // x, y, cx, cy kept as left/bottom/right/top = x,y,cx,cy
     HWND focusSave = 0;           // last focus inside this top-level
@@ -164,7 +166,6 @@ struct State {
     ULONG fakeNow = 0;
     // foreign windows
     std::unordered_map<ULONG, HWND> foreignById;
-    ForeignObserver foreignObserver = nullptr;
     bool quitTaken = false;       // the main queue handed out a WM_QUIT
     // The display went away: nobody can answer a box or a dialog any more.
     std::atomic<bool> displayLost{false};

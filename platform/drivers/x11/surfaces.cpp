@@ -191,21 +191,19 @@ void X11Driver::setSurfaceRect(HWND hwnd, const RECTL &rc)
     XFlush(dpy_);
 }
 
-void X11Driver::restackSurface(HWND hwnd, HWND hwndBehind)
+void X11Driver::restackSurface(HWND hwnd, const StackRef &behind)
 {
     std::lock_guard lk(mu_);
     Surface *s = surfaceOf(hwnd);
     if (!s || !usable())
         return;
     ::Window sibling = 0;
-    if (hwndBehind) {
-        if (Surface *b = surfaceOf(hwndBehind))
+    if (behind.foreign) {
+        if (Client *c = clientOf(behind.foreign))
+            sibling = c->frame;
+    } else if (behind.surface) {
+        if (Surface *b = surfaceOf(behind.surface))
             sibling = b->win;
-        else
-            for (const auto &[id, h] : foreignHwnd_)
-                if (h == hwndBehind)
-                    if (Client *c = clientOf(id))
-                        sibling = c->frame;
     }
     if (!sibling) {
         XRaiseWindow(dpy_, s->win);

@@ -18,6 +18,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "../xframe.hpp"
 #include <cairo.h>
 
 #include <atomic>
@@ -229,18 +230,7 @@ std::string TitleOf(::Window w)
 // The child of the root holding w: the frame under a window manager.
 ::Window TopOf(::Window w)
 {
-    for (int depth = 0; depth < 16; ++depth) {
-        ::Window r, parent, *kids = nullptr;
-        unsigned n;
-        if (!XQueryTree(dpy, w, &r, &parent, &kids, &n))
-            return 0;
-        if (kids)
-            XFree(kids);
-        if (parent == root)
-            return w;
-        w = parent;
-    }
-    return 0;
+    return TopOfClient(dpy, w);
 }
 
 bool Viewable(::Window w)

@@ -1,7 +1,10 @@
 // Other programs' windows as desktop children.
 #include "wmtest.hpp"
 #include "os2test_driver.h"
-#include "wm.hpp"
+#include "os2test_wm.h"
+#include "bsedos.h"
+
+#include <string>
 
 using namespace wmtest;
 
@@ -21,8 +24,8 @@ TEST_F(Foreign, AppearsWithClassTextPositionAndProcess)
     ULONG id = os2test::createForeign("XTerm", "user@host: ~", RECTL{10, 20, 310, 220}, 4242);
     HWND f = os2test::foreignHwnd(id);
     ASSERT_NE(f, 0u);
-    EXPECT_TRUE(os2::wmIsForeign(f));
-    EXPECT_EQ(os2::wmHwndFromForeign(id), f);
+    EXPECT_TRUE(os2test::isForeign(f));
+    EXPECT_EQ(os2test::foreignHwnd(id), f);
     EXPECT_EQ(WinQueryWindow(f, QW_PARENT), HWND_DESKTOP);
     char buf[64];
     WinQueryWindowText(f, sizeof buf, buf);
@@ -50,7 +53,7 @@ TEST_F(Foreign, AppearsWithClassTextPositionAndProcess)
     os2test::destroyForeign(id);
     os2test::memoryDriver().deliverPending();
     EXPECT_FALSE(WinIsWindow(hab(), f));
-    EXPECT_EQ(os2::wmHwndFromForeign(id), 0u);
+    EXPECT_EQ(os2test::foreignHwnd(id), 0u);
 }
 
 TEST_F(Foreign, PositionsGoToTheDriverInOneBatch)
@@ -119,6 +122,102 @@ TEST_F(Foreign, StackingFollowsTheDriver)
     ASSERT_NE(pa, order.end());
     ASSERT_NE(pb, order.end());
     EXPECT_LT(pa, pb) << "a was raised above b";
+}
+
+// A started program's first window takes the place and state its start
+// asked for, and the keyboard when it started in the foreground; later
+// windows of the program are left as they come. The window manager
+// decides, so this holds alike on every display.
+PID startRecorder(USHORT control, USHORT fgbg)
+{
+    std::string program = std::string(ZEQ_TEST_BIN_DIR) + "/helpers/recordargs";
+    CHAR szInputs[] = "/dev/null";
+    STARTDATA sd = {};
+    sd.Length = sizeof sd;
+    sd.FgBg = fgbg;
+    sd.PgmName = program.data();
+    sd.PgmInputs = (PBYTE)szInputs;
+    sd.SessionType = SSF_TYPE_PM;
+    sd.PgmControl = control;
+    sd.InitXPos = 40;
+    sd.InitYPos = 50;
+    sd.InitXSize = 300;
+    sd.InitYSize = 200;
+    ULONG idSession = 0;
+    PID pid = 0;
+    APIRET rc = DosStartSession(&sd, &idSession, &pid);
+    EXPECT_TRUE(rc == NO_ERROR || rc == ERROR_SMG_START_IN_BACKGROUND) << rc;
+    return pid;
+}
+
+TEST_F(Foreign, StartedProgramsFirstWindowTakesTheRequestedPlacement)
+{
+    const RECTL asked{40, 50, 340, 250}, own{100, 100, 500, 400};
+    struct Case { USHORT control, fgbg; bool visible, minimized, maximized, active; RECTL rc; };
+    const Case cases[] = {
+        {SSF_CONTROL_SETPOS, SSF_FGBG_BACK, true, false, false, false, asked},
+        {SSF_CONTROL_SETPOS, SSF_FGBG_FORE, true, false, false, true, asked},
+        {SSF_CONTROL_SETPOS | SSF_CONTROL_INVISIBLE, SSF_FGBG_FORE, false, false, false, false, asked},
+        {SSF_CONTROL_MAXIMIZE, SSF_FGBG_BACK, true, false, true, false, RECTL{0, 0, 1024, 768}},
+        {SSF_CONTROL_SETPOS | SSF_CONTROL_MAXIMIZE, SSF_FGBG_FORE, true, false, true, true, RECTL{0, 0, 1024, 768}},
+        {SSF_CONTROL_MINIMIZE, SSF_FGBG_FORE, true, true, false, false, own},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "control " << c.control << " fgbg " << c.fgbg);
+        os2test::memoryDriver().reset();
+        PID pid = startRecorder(c.control, c.fgbg);
+        os2test::ForeignSpec spec;
+        spec.title = "first";
+        spec.pid = pid;
+        spec.rc = own;
+        ULONG first = os2test::createForeign(spec);
+        spec.title = "second";
+        ULONG second = os2test::createForeign(spec);
+        os2test::pumpMessages();
+        os2::ForeignInfo fi;
+        ASSERT_TRUE(os2test::queryForeign(first, &fi));
+        EXPECT_EQ(fi.visible, c.visible);
+        EXPECT_EQ(fi.minimized, c.minimized);
+        EXPECT_EQ(fi.maximized, c.maximized);
+        EXPECT_TRUE(os2::sameRect(fi.rc, c.rc)) << fi.rc.xLeft << "," << fi.rc.yBottom;
+        EXPECT_EQ(os2test::activeForeign() == first, c.active);
+        // The window manager's picture is the driver's.
+        SWP swp;
+        WinQueryWindowPos(os2test::foreignHwnd(first), &swp);
+        EXPECT_TRUE(os2::sameRect(RECTL{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy}, fi.rc));
+        EXPECT_EQ((swp.fl & SWP_SHOW) != 0, c.visible);
+        ASSERT_TRUE(os2test::queryForeign(second, &fi));
+        EXPECT_TRUE(fi.visible);
+        EXPECT_TRUE(os2::sameRect(fi.rc, own));
+        if (c.maximized) {
+            // Restored, it goes where its start put it.
+            WinSetWindowPos(os2test::foreignHwnd(first), 0, 0, 0, 0, 0, SWP_RESTORE);
+            ASSERT_TRUE(os2test::queryForeign(first, &fi));
+            EXPECT_TRUE(os2::sameRect(fi.rc, (c.control & SSF_CONTROL_SETPOS) ? asked : own));
+        }
+    }
+}
+
+// A window we placed ourselves before it was shown keeps that place; only
+// the size its start asked for is still applied when it appears.
+TEST_F(Foreign, StartedProgramsWindowMovedBeforeItShowsKeepsThatPlace)
+{
+    PID pid = startRecorder(SSF_CONTROL_SETPOS, SSF_FGBG_FORE);
+    os2test::ForeignSpec spec;
+    spec.title = "late";
+    spec.pid = pid;
+    spec.visible = false;
+    spec.rc = RECTL{100, 100, 500, 400};
+    ULONG id = os2test::createForeign(spec);
+    HWND f = os2test::foreignHwnd(id);
+    ASSERT_TRUE(WinSetWindowPos(f, 0, 600, 500, 0, 0, SWP_MOVE | SWP_NOADJUST));
+    os2test::memoryDriver().setForeignVisible(id, true);
+    os2test::pumpMessages();
+    os2::ForeignInfo fi;
+    ASSERT_TRUE(os2test::queryForeign(id, &fi));
+    EXPECT_TRUE(os2::sameRect(fi.rc, RECTL{600, 500, 900, 700})) << fi.rc.xLeft << "," << fi.rc.yBottom << " "
+                                                           << fi.rc.xRight << "," << fi.rc.yTop;
+    EXPECT_NE(os2test::activeForeign(), id) << "a window we handled ourselves is not activated again";
 }
 
 // Every program's send-message hook sees other programs' windows come, go
