@@ -8,9 +8,11 @@
 
 #define CFG_LINE_SIZE           512     /* the reader's line buffer */
 #define CFG_SCAN_SIZE           256     /* lines before "PROFILE START" */
+#define CFG_LEVEL_ITEMS         32767   /* items of one PM menu window at most */
 
 #define CFG_TEXT_NOOPEN_READ    "Cannot open confguration file - assuming empty file"
 #define CFG_TEXT_INVALID        "Configuration file does not contain valid data - assuming empty file"
+#define CFG_TEXT_TOOMANY        "The menu holds more entries than the popup menu can show - the rest is kept but not shown - continuing..."
 #define CFG_TEXT_NOSAVE         "Cannot open confguration file - changes won't be saved"
 
 #ifdef __cplusplus

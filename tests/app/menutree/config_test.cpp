@@ -519,14 +519,15 @@ TEST_F(MenuTest, FailedSaveKeepsTheOldFileAndSaysSo)
     EXPECT_NE(access((cfgHost + ".old").c_str(), F_OK), 0);
 }
 
-// The main window's own way: it opens the stream into pConfigFile, finds
-// the start line and hands the rest to the reader, which stops right after
-// "PROFILE END" and leaves the stream open.
+// The main window's own way: it opens the stream into pConfigFile (binary:
+// the reader takes the line ends itself), finds the start line and hands
+// the rest to the reader, which reads ahead in blocks but leaves the stream
+// open and standing right after "PROFILE END".
 TEST_F(MenuTest, ReaderContinuesFromTheMainWindowsStream)
 {
     writeFile(crlf("Zeq configuration\nPROFILE START but longer\n"
                    "MENUITEM\nPgmTitle: A\nPROFILE END\ntrailing line\n"));
-    HookParameters.pConfigFile = fopen(szConfigFile, "r");
+    HookParameters.pConfigFile = fopen(szConfigFile, "rb");
     ASSERT_NE(HookParameters.pConfigFile, nullptr);
     HookParameters.pMenuRoot = AllocateMenuData();
     char line[CFG_SCAN_SIZE];
@@ -538,7 +539,7 @@ TEST_F(MenuTest, ReaderContinuesFromTheMainWindowsStream)
     EXPECT_EQ(HookParameters.pMenuRoot->Item, ENTRY_PROGRAM);
     EXPECT_STREQ(HookParameters.pMenuRoot->PgmTitle, "A");
     ASSERT_NE(fgets(line, sizeof(line), HookParameters.pConfigFile), nullptr);
-    EXPECT_STREQ(line, "trailing line\n");
+    EXPECT_STREQ(line, "trailing line\r\n");
     fclose(HookParameters.pConfigFile);
     HookParameters.pConfigFile = nullptr;
 }
