@@ -152,6 +152,12 @@ static VOID SkipLineEnd(PREADER pR)
 
 #define AT(p, cbLeft, lit) ((cbLeft) >= sizeof(lit) - 1 && memcmp((p), (lit), sizeof(lit) - 1) == 0)
 
+/* The letters a keyword starts with, D to W, one bit each from D. */
+#define KW_START(c)     (1UL << ((c) - 'D'))
+#define KW_STARTS       (KW_START('D') | KW_START('E') | KW_START('F') | KW_START('I') | KW_START('K') | \
+                         KW_START('M') | KW_START('P') | KW_START('S') | KW_START('W'))
+#define IS_KW_START(c)  ((c) >= 'D' && (c) <= 'W' && (KW_STARTS & KW_START(c)))
+
 /* Every keyword that occurs in the text, in one pass over it. */
 static ULONG MatchKeywords(PCSZ psz, size_t cb)
 {
@@ -160,6 +166,8 @@ static ULONG MatchKeywords(PCSZ psz, size_t cb)
     size_t n;
 
     for (; psz < pEnd; psz++) {
+        if (!IS_KW_START(*psz))
+            continue;
         n = (size_t)(pEnd - psz);
         switch (*psz) {
         case 'D':
@@ -367,6 +375,26 @@ static LONG DecimalValue(PCSZ psz)
     return fNegative ? (LONG)(0 - ul) : (LONG)ul;
 }
 
+/* Bit i set for every name of a table (cNames records of cbRecord bytes,
+ * each starting with its name) that occurs in the value. All the names
+ * begin with pszPrefix, so names are compared only where it occurs. */
+static ULONG NamesIn(PCSZ pszValue, PCSZ pszPrefix, const VOID *pTable, size_t cbRecord, size_t cNames)
+{
+    size_t cbPrefix = strlen(pszPrefix);
+    ULONG fl = 0;
+    size_t i;
+    PCSZ p;
+
+    for (p = strstr(pszValue, pszPrefix); p; p = strstr(p + 1, pszPrefix))
+        for (i = 0; i < cNames; i++) {
+            PCSZ pszName = *(const PCSZ *)((const CHAR *)pTable + i * cbRecord);
+            size_t cb = strlen(pszName);
+            if (strncmp(p + cbPrefix, pszName + cbPrefix, cb - cbPrefix) == 0)
+                fl |= 1UL << i;
+        }
+    return fl;
+}
+
 static VOID SetText(PSZ *ppsz, PCSZ pszValue)
 {
     size_t cb = strlen(pszValue);
@@ -494,11 +522,13 @@ static VOID ApplyKeywords(PREADER pR, PMENUDATA pMD, PCSZ pszLine, ULONG flLine)
     if (flLine & KW_ENVBEGIN)
         ReadSettings(pR, &pMD->PgmEnvironment, KW_ENVEND);
     if (flLine & KW_SESSIONTYPE) {
+        ULONG flNames = NamesIn(pszValue, "PROG_", aCfgSessionTypes, sizeof(aCfgSessionTypes[0]),
+                                ulCfgSessionTypes);
         size_t cbBest = 0;
         USHORT usType = 0;
         for (i = 0; i < ulCfgSessionTypes; i++) {
             size_t cb = strlen(aCfgSessionTypes[i].pszName);
-            if (cb > cbBest && strstr(pszValue, aCfgSessionTypes[i].pszName)) {
+            if (cb > cbBest && (flNames & (1UL << i))) {
                 cbBest = cb;
                 usType = aCfgSessionTypes[i].usValue;
             }
@@ -506,8 +536,10 @@ static VOID ApplyKeywords(PREADER pR, PMENUDATA pMD, PCSZ pszLine, ULONG flLine)
         pMD->SessionType = cbBest ? usType : (USHORT)DecimalValue(pszValue);
     }
     if (flLine & KW_PGMCONTROL) {
+        ULONG flNames = NamesIn(pszValue, "SSF_CONTROL_", aControlFlags, sizeof(aControlFlags[0]),
+                                sizeof(aControlFlags) / sizeof(aControlFlags[0]));
         for (i = 0; i < sizeof(aControlFlags) / sizeof(aControlFlags[0]); i++)
-            if (strstr(pszValue, aControlFlags[i].pszName))
+            if (flNames & (1UL << i))
                 pMD->PgmControl |= aControlFlags[i].usFlag;
         if (!pMD->PgmControl)
             pMD->PgmControl = (USHORT)DecimalValue(pszValue);

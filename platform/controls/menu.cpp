@@ -24,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace os2 {
@@ -43,6 +44,10 @@ struct Menu {
     HWND hwnd = NULLHANDLE;
     ULONG style = 0;
     std::vector<Item> items;
+    // The first index of every id, so that a lookup does not search the
+    // items; appending keeps it, other changes rebuild it when next used.
+    std::unordered_map<USHORT, int> byId;
+    bool byIdValid = true;
     int sel = -1;
     bool layoutValid = false;
     LONG cx = 0, cy = 0;        // window size (popups): natural, or screen-high
@@ -84,6 +89,7 @@ const LONG kBorder = 2;       // popup frame
 const LONG kGutter = 18;      // check mark column / submenu arrow column
 const LONG kBarPad = 8;       // action bar item padding
 const LONG kArrow = 14;       // scroll arrow strip of a tall popup, border included
+const size_t kMaxItems = 0x7fff;  // items of one menu: positions 0 to 32766
 const ULONG kScrollTimer = TID_USERMAX - 0x20;
 const ULONG kScrollMs = 40;
 
@@ -119,16 +125,47 @@ struct Found {
     int idx = -1;
 };
 
+int indexOf(Menu *m, USHORT id)
+{
+    if (!m->byIdValid) {
+        m->byId.clear();
+        for (size_t i = 0; i < m->items.size(); ++i)
+            m->byId.emplace(m->items[i].mi.id, (int)i);
+        m->byIdValid = true;
+    }
+    auto it = m->byId.find(id);
+    return it == m->byId.end() ? -1 : it->second;
+}
+
+void itemAdded(Menu *m, size_t at)
+{
+    if (m->byIdValid && at + 1 == m->items.size())
+        m->byId.emplace(m->items[at].mi.id, (int)at);
+    else
+        m->byIdValid = false;
+}
+
+// The item at `at` with this id is gone. Removing the last item keeps the
+// index: its id either goes, or an earlier item keeps it.
+void itemRemoved(Menu *m, size_t at, USHORT id)
+{
+    auto it = m->byId.find(id);
+    if (!m->byIdValid || at != m->items.size() || it == m->byId.end())
+        m->byIdValid = false;
+    else if (it->second == (int)at)
+        m->byId.erase(it);
+}
+
 bool findItem(Menu *m, USHORT id, bool deep, Found *f, int depth = 0)
 {
     if (!m || depth > 16)
         return false;
-    for (size_t i = 0; i < m->items.size(); ++i)
-        if (m->items[i].mi.id == id) {
-            f->m = m;
-            f->idx = (int)i;
-            return true;
-        }
+    int i = indexOf(m, id);
+    if (i >= 0) {
+        f->m = m;
+        f->idx = i;
+        return true;
+    }
     if (deep)
         for (Item &it : m->items)
             if ((it.mi.afStyle & MIS_SUBMENU) && it.mi.hwndSubMenu)
@@ -556,6 +593,7 @@ void addFromTemplate(Menu *m, const MENUTEMPLATE *t)
             WinReleasePS(hps);
         }
         m->items.push_back(std::move(it));
+        itemAdded(m, m->items.size() - 1);
     }
 }
 
@@ -1116,11 +1154,15 @@ MRESULT insertItem(Menu *m, const MENUITEM *pmi, PCSZ text)
     size_t at = (pos < 0 || (size_t)pos > m->items.size()) ? m->items.size() : (size_t)pos;
     if (pos < 0 && pos != MIT_END)
         return MRFROMLONG((LONG)MIT_ERROR);
+    // Positions are 16-bit: a menu holds no more items than they number.
+    if (m->items.size() >= kMaxItems)
+        return MRFROMLONG((LONG)MIT_ERROR);
+    // Positions are not kept in the items: MM_QUERYITEM gives the index.
+    it.mi.iPosition = (SHORT)at;
     m->items.insert(m->items.begin() + (long)at, std::move(it));
+    itemAdded(m, at);
     if (m->sel >= (int)at)
         ++m->sel;
-    for (size_t i = 0; i < m->items.size(); ++i)
-        m->items[i].mi.iPosition = (SHORT)i;
     invalidate(m);
     return MRFROMLONG((LONG)at);
 }
@@ -1147,12 +1189,11 @@ MRESULT removeItem(Menu *self, USHORT id, bool deep, bool destroy)
     if (sub)
         closeIfOpen(sub);
     m->items.erase(m->items.begin() + f.idx);
+    itemRemoved(m, (size_t)f.idx, id);
     if (m->sel == f.idx)
         m->sel = -1;
     else if (m->sel > f.idx)
         --m->sel;
-    for (size_t i = 0; i < m->items.size(); ++i)
-        m->items[i].mi.iPosition = (SHORT)i;
     invalidate(m);
     LONG left = (LONG)m->items.size();
     if (sub && destroy)
