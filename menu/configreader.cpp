@@ -498,8 +498,7 @@ static VOID BindHotkey(PMENUDATA pMD)
             fBound = TRUE;
         }
     if (!fBound && Tracing())
-        DebugPrintf("ZEQ: Hotkey %s+%c of entry %.60s is no hotkey of the table (upper case "
-                    "letters and digits), not bound\n",
+        DebugPrintf("ZEQ: Hotkey %s+%c of entry %.60s binds no key of the table\n",
                     HotkeyName(pMD->KeyControl), (char)pMD->KeyData, pMD->PgmTitle);
 }
 
