@@ -9,6 +9,7 @@
 //
 // Popup menus and drop-down submenus are top-level windows; a submenu
 // rests as a child of HWND_OBJECT until it is opened.
+#include "ctlcommon.hpp"
 #include "menuctl.hpp"
 #include "os2.h"
 #include "resources.hpp"
@@ -343,29 +344,39 @@ int defaultIndex(Menu *s)
 
 // ---- painting ---------------------------------------------------------------------
 
-void drawCheck(HPS hps, const RECTL &rc, LONG clr)
+// The menu's colours, from the system colours, for the painter's RGB mode.
+struct Look {
+    LONG menu, text, disabled, hiliteBg, hilite, light, dark;
+};
+
+LONG sysRgb(LONG sysclr)
+{
+    return WinQuerySysColor(HWND_DESKTOP, sysclr, 0) & 0xffffff;
+}
+
+Look lookOf()
+{
+    return Look{sysRgb(SYSCLR_MENU), sysRgb(SYSCLR_MENUTEXT), sysRgb(SYSCLR_MENUDISABLEDTEXT),
+                sysRgb(SYSCLR_MENUHILITEBGND), sysRgb(SYSCLR_MENUHILITE), sysRgb(SYSCLR_BUTTONLIGHT),
+                sysRgb(SYSCLR_BUTTONDARK)};
+}
+
+void drawCheck(ctl::Paint &p, const RECTL &rc, LONG clr)
 {
     LONG cy = (rc.yBottom + rc.yTop) / 2;
     LONG x = rc.xLeft + 5;
-    GpiSetColor(hps, clr);
-    for (int k = 0; k < 2; ++k) {
-        POINTL a = {x, cy + k}, b = {x + 3, cy - 3 + k}, c = {x + 9, cy + 4 + k};
-        GpiMove(hps, &a);
-        GpiLine(hps, &b);
-        GpiLine(hps, &c);
+    for (LONG k = 0; k < 2; ++k) {
+        p.line(x, cy + k, x + 3, cy - 3 + k, clr);
+        p.line(x + 3, cy - 3 + k, x + 9, cy + 4 + k, clr);
     }
 }
 
-void drawArrow(HPS hps, const RECTL &rc, LONG clr)
+void drawArrow(ctl::Paint &p, const RECTL &rc, LONG clr)
 {
     LONG cy = (rc.yBottom + rc.yTop) / 2;
     LONG x = rc.xRight - kGutter + 6;
-    GpiSetColor(hps, clr);
-    for (LONG k = 0; k < 5; ++k) {
-        POINTL a = {x + k, cy - (4 - k)}, b = {x + k, cy + (4 - k)};
-        GpiMove(hps, &a);
-        GpiLine(hps, &b);
-    }
+    for (LONG k = 0; k < 5; ++k)
+        p.line(x + k, cy - (4 - k), x + k, cy + (4 - k), clr);
 }
 
 bool intersects(const RECTL &a, const RECTL &b)
@@ -373,114 +384,90 @@ bool intersects(const RECTL &a, const RECTL &b)
     return a.xLeft < b.xRight && b.xLeft < a.xRight && a.yBottom < b.yTop && b.yBottom < a.yTop;
 }
 
-void drawScrollArrow(HPS hps, Menu *m, int dir)
+void drawScrollArrow(ctl::Paint &p, const Look &c, Menu *m, int dir)
 {
     RECTL rc = {kBorder, dir < 0 ? m->cy - kArrow : kBorder, m->cx - kBorder, dir < 0 ? m->cy - kBorder : kArrow};
-    WinFillRect(hps, &rc, SYSCLR_MENU);
+    p.fill(rc, c.menu);
     bool more = dir < 0 ? m->scroll > 0 : m->scroll < maxScroll(m);
-    GpiSetColor(hps, more ? SYSCLR_MENUTEXT : SYSCLR_MENUDISABLEDTEXT);
+    LONG clr = more ? c.text : c.disabled;
     LONG cx = m->cx / 2, cy = (rc.yBottom + rc.yTop) / 2;
     for (LONG k = 0; k < 4; ++k) {
         LONG y = dir < 0 ? cy + 2 - k : cy - 2 + k;
-        POINTL a = {cx - k, y}, b = {cx + k, y};
-        GpiMove(hps, &a);
-        GpiLine(hps, &b);
+        p.line(cx - k, y, cx + k, y, clr);
     }
 }
 
-void paintItem(HPS hps, Menu *m, size_t i)
+void paintItem(ctl::Paint &p, const Look &c, Menu *m, size_t i)
 {
     Item &it = m->items[i];
     RECTL rc = it.rc;
     USHORT st = it.mi.afStyle, at = it.mi.afAttribute;
     bool hilite = ((int)i == m->sel && selectable(it)) || (at & MIA_HILITED);
     bool disabled = (at & MIA_DISABLED) != 0;
-    LONG bg = hilite ? SYSCLR_MENUHILITEBGND : SYSCLR_MENU;
-    LONG fg = hilite ? SYSCLR_MENUHILITE : disabled ? SYSCLR_MENUDISABLEDTEXT : SYSCLR_MENUTEXT;
+    LONG bg = hilite ? c.hiliteBg : c.menu;
+    LONG fg = hilite ? c.hilite : disabled ? c.disabled : c.text;
 
     if (st & MIS_SEPARATOR) {
         LONG y = (rc.yBottom + rc.yTop) / 2;
-        GpiSetColor(hps, SYSCLR_BUTTONDARK);
         if (isBar(m)) {
-            POINTL a = {(rc.xLeft + rc.xRight) / 2, rc.yBottom + 2}, b = {a.x, rc.yTop - 3};
-            GpiMove(hps, &a);
-            GpiLine(hps, &b);
+            LONG x = (rc.xLeft + rc.xRight) / 2;
+            p.line(x, rc.yBottom + 2, x, rc.yTop - 3, c.dark);
         } else {
-            POINTL a = {rc.xLeft + 2, y}, b = {rc.xRight - 3, y};
-            GpiMove(hps, &a);
-            GpiLine(hps, &b);
-            GpiSetColor(hps, SYSCLR_BUTTONLIGHT);
-            a.y = b.y = y - 1;
-            GpiMove(hps, &a);
-            GpiLine(hps, &b);
+            p.line(rc.xLeft + 2, y, rc.xRight - 3, y, c.dark);
+            p.line(rc.xLeft + 2, y - 1, rc.xRight - 3, y - 1, c.light);
         }
         return;
     }
-    WinFillRect(hps, &rc, bg);
+    p.fill(rc, bg);
     if (st & MIS_BITMAP) {
         SIZEL b = bitmapSize((HBITMAP)it.mi.hItem);
         POINTL pt = {rc.xLeft + (rc.xRight - rc.xLeft - b.cx) / 2, rc.yBottom + (rc.yTop - rc.yBottom - b.cy) / 2};
         if (it.mi.hItem)
-            WinDrawBitmap(hps, (HBITMAP)it.mi.hItem, NULL, &pt, 0, 0, disabled ? DBM_HALFTONE : DBM_NORMAL);
+            WinDrawBitmap(p.hps(), (HBITMAP)it.mi.hItem, NULL, &pt, 0, 0, disabled ? DBM_HALFTONE : DBM_NORMAL);
     } else if (!(st & MIS_OWNERDRAW)) {
+        // One line with its mnemonic, halftoned when disabled: the
+        // window manager's own text drawing, in the painter's colours.
         std::string l, r;
         splitText(it.text, &l, &r);
         ULONG flags = DT_VCENTER | DT_MNEMONIC | (disabled ? DT_HALFTONE : 0);
         RECTL rt = rc;
         if (isBar(m)) {
             rt.xLeft += kBarPad;
-            WinDrawText(hps, (LONG)l.size(), l.c_str(), &rt, fg, bg, flags | DT_LEFT);
+            WinDrawText(p.hps(), (LONG)l.size(), l.c_str(), &rt, fg, bg, flags | DT_LEFT);
         } else {
             rt.xLeft += kGutter;
             rt.xRight -= kGutter;
-            WinDrawText(hps, (LONG)l.size(), l.c_str(), &rt, fg, bg, flags | DT_LEFT);
+            WinDrawText(p.hps(), (LONG)l.size(), l.c_str(), &rt, fg, bg, flags | DT_LEFT);
             if (!r.empty())
-                WinDrawText(hps, (LONG)r.size(), r.c_str(), &rt, fg, bg, flags | DT_RIGHT);
+                WinDrawText(p.hps(), (LONG)r.size(), r.c_str(), &rt, fg, bg, flags | DT_RIGHT);
         }
     }
     if (at & MIA_CHECKED)
-        drawCheck(hps, rc, fg);
+        drawCheck(p, rc, fg);
     if ((st & MIS_SUBMENU) && !isBar(m)) {
-        drawArrow(hps, rc, fg);
-        if (conditionalSub(it)) {
-            // The arrow is a button of its own.
-            GpiSetColor(hps, SYSCLR_BUTTONDARK);
-            POINTL a = {rc.xRight - kGutter, rc.yBottom + 2}, b = {rc.xRight - kGutter, rc.yTop - 3};
-            GpiMove(hps, &a);
-            GpiLine(hps, &b);
-        }
+        drawArrow(p, rc, fg);
+        if (conditionalSub(it))   // the arrow is a button of its own
+            p.line(rc.xRight - kGutter, rc.yBottom + 2, rc.xRight - kGutter, rc.yTop - 3, c.dark);
     }
-    if (at & MIA_FRAMED) {
-        GpiSetColor(hps, CLR_BLACK);
-        POINTL a = {rc.xLeft, rc.yBottom}, b = {rc.xRight - 1, rc.yTop - 1};
-        GpiMove(hps, &a);
-        GpiBox(hps, DRO_OUTLINE, &b, 0, 0);
-    }
+    if (at & MIA_FRAMED)
+        p.frame(rc, 0x000000);
 }
 
 void paint(Menu *m)
 {
-    RECTL rcUpd;
-    HPS hps = WinBeginPaint(m->hwnd, NULLHANDLE, &rcUpd);
+    ctl::Paint p(m->hwnd);
+    const RECTL &rcUpd = p.update();
+    const RECTL &rc = p.rect();
+    Look c = lookOf();
     ensureLayout(m);
-    RECTL rc;
-    WinQueryWindowRect(m->hwnd, &rc);
-    WinFillRect(hps, &rcUpd, SYSCLR_MENU);
+    p.fill(rcUpd, c.menu);
     if (isBar(m)) {
-        GpiSetColor(hps, SYSCLR_BUTTONDARK);
-        POINTL a = {0, 0}, b = {rc.xRight - 1, 0};
-        GpiMove(hps, &a);
-        GpiLine(hps, &b);
+        p.line(0, 0, rc.xRight - 1, 0, c.dark);
     } else {
-        GpiSetColor(hps, SYSCLR_BUTTONLIGHT);
-        POINTL a = {0, 0}, b = {0, rc.yTop - 1}, c = {rc.xRight - 1, rc.yTop - 1};
-        GpiMove(hps, &a);
-        GpiLine(hps, &b);
-        GpiLine(hps, &c);
-        GpiSetColor(hps, SYSCLR_BUTTONDARK);
-        POINTL d = {rc.xRight - 1, 0};
-        GpiLine(hps, &d);
-        GpiLine(hps, &a);
+        p.line(0, 0, 0, rc.yTop - 1, c.light);
+        p.line(0, rc.yTop - 1, rc.xRight - 1, rc.yTop - 1, c.light);
+        p.line(rc.xRight - 1, rc.yTop - 1, rc.xRight - 1, 0, c.dark);
+        p.line(rc.xRight - 1, 0, 0, 0, c.dark);
     }
     // The visible items in the invalid part; the column lines run the
     // menu's whole height, so they follow the invalid part, not an item.
@@ -493,23 +480,16 @@ void paint(Menu *m)
         const Item &it = m->items[i];
         if (!isBar(m) && it.colStart && (it.mi.afStyle & MIS_BREAKSEPARATOR) && it.rc.xLeft - 3 < rcUpd.xRight &&
             it.rc.xLeft - 1 > rcUpd.xLeft) {
-            GpiSetColor(hps, SYSCLR_BUTTONDARK);
-            POINTL a = {it.rc.xLeft - 3, kBorder}, b = {it.rc.xLeft - 3, m->cy - kBorder - 1};
-            GpiMove(hps, &a);
-            GpiLine(hps, &b);
-            GpiSetColor(hps, SYSCLR_BUTTONLIGHT);
-            a.x = b.x = it.rc.xLeft - 2;
-            GpiMove(hps, &a);
-            GpiLine(hps, &b);
+            p.line(it.rc.xLeft - 3, kBorder, it.rc.xLeft - 3, m->cy - kBorder - 1, c.dark);
+            p.line(it.rc.xLeft - 2, kBorder, it.rc.xLeft - 2, m->cy - kBorder - 1, c.light);
         }
         if (intersects(it.rc, rcUpd) && intersects(it.rc, band))
-            paintItem(hps, m, i);
+            paintItem(p, c, m, i);
     }
     if (m->scrolling) {
-        drawScrollArrow(hps, m, -1);
-        drawScrollArrow(hps, m, 1);
+        drawScrollArrow(p, c, m, -1);
+        drawScrollArrow(p, c, m, 1);
     }
-    WinEndPaint(hps);
 }
 
 // ---- creation from a template -------------------------------------------------------
