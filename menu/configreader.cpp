@@ -63,6 +63,12 @@
 
 #define KW_ENDSENTRY (KW_MENUITEM | KW_MENUCONTROL | KW_SUBMENUBEGIN | KW_SUBMENUEND | KW_PROFILEEND)
 
+/* One level being read. */
+typedef struct _LEVEL {
+    ULONG cItems;               /* items it holds so far */
+    BOOL  fShown;               /* its submenu has an item */
+} LEVEL, *PLEVEL;
+
 typedef struct _READER {
     FILE   *pFile;
     BOOL    fEof;               /* no line is left */
@@ -70,8 +76,9 @@ typedef struct _READER {
     PCHAR   pBlock;             /* bytes read from the file, not yet cut */
     size_t  ibBlock, cbBlock;
     BOOL    fFileEnd;
-    ULONG  *pulLevelItems;      /* per open level: items it holds so far */
+    PLEVEL  paLevels;           /* the open levels, innermost last */
     ULONG   cLevels;
+    BOOL    fNextShown;         /* for the level about to open */
     BOOL    fLimitReported;
     CHAR    szLine[CFG_LINE_SIZE];
 } READER, *PREADER;
@@ -329,9 +336,9 @@ static VOID CloseReader(PREADER pR)
     if (pR->ibBlock < pR->cbBlock)
         fseek(pR->pFile, -(long)(pR->cbBlock - pR->ibBlock), SEEK_CUR);
     free(pR->pBlock);
-    free(pR->pulLevelItems);
+    free(pR->paLevels);
     pR->pBlock = NULL;
-    pR->pulLevelItems = NULL;
+    pR->paLevels = NULL;
 }
 
 /* ---- values --------------------------------------------------------------- */
@@ -646,44 +653,49 @@ static VOID ReadControlEntry(PREADER pR, PMENUDATA pMD)
 
 /* ---- the popup menu ------------------------------------------------------- */
 
-/* The levels being read, innermost last, with the items each holds. */
+/* Opens a level: the top level (shown), or the level of the submenu just
+ * read, shown when that submenu got an item. */
 static BOOL EnterLevel(PREADER pR)
 {
-    ULONG *p = (ULONG *)realloc(pR->pulLevelItems, (pR->cLevels + 1) * sizeof(ULONG));
+    PLEVEL p = (PLEVEL)realloc(pR->paLevels, (pR->cLevels + 1) * sizeof(LEVEL));
 
     if (!p)
         return FALSE;
-    pR->pulLevelItems = p;
-    p[pR->cLevels++] = 0;
+    pR->paLevels = p;
+    p[pR->cLevels].cItems = 0;
+    p[pR->cLevels].fShown = pR->cLevels == 0 || pR->fNextShown;
+    pR->cLevels++;
     return TRUE;
 }
 
-/* An entry gets an item while its level has room and its id is not one
- * that wrapped round to the command ids below the first entry id. */
+/* An entry gets an item while its level is shown and has room, and its id
+ * is not one that wrapped round to the command ids below the first entry
+ * id. A break has no item of its own and takes no room. */
 static BOOL ItemFits(PREADER pR, PMENUDATA pMD)
 {
-    ULONG *pcItems = &pR->pulLevelItems[pR->cLevels - 1];
+    PLEVEL pLevel = &pR->paLevels[pR->cLevels - 1];
     BOOL fIdWrapped = pMD->id < ID_FIRSTENTRY &&
                       (pMD->Item != ENTRY_CONTROL || pMD->id < ID_CONFIGMENU || pMD->id > ID_SPOOLER);
 
-    if (IsBreakSeparator(pMD))
-        return !fIdWrapped;
-    if (*pcItems < CFG_LEVEL_ITEMS && !fIdWrapped) {
-        (*pcItems)++;
-        return TRUE;
-    }
-    return FALSE;
+    if (!pLevel->fShown || fIdWrapped || pLevel->cItems >= CFG_LEVEL_ITEMS)
+        return FALSE;
+    if (!IsBreakSeparator(pMD))
+        pLevel->cItems++;
+    return TRUE;
 }
 
-static VOID InsertIntoPopupMenu(PREADER pR, PMENUDATA pMD)
+/* Inserts the entry's item, or says once that entries go without one (in
+ * a level that is not shown, because its submenu went without, silently).
+ * TRUE when the item was asked for. */
+static BOOL InsertIntoPopupMenu(PREADER pR, PMENUDATA pMD)
 {
     if (!ItemFits(pR, pMD)) {
-        if (!pR->fLimitReported) {
+        if (!pR->fLimitReported && pR->paLevels[pR->cLevels - 1].fShown) {
             pR->fLimitReported = TRUE;
             USERINFO(HookParameters.hwndFrame, IDMB_CONFIGFILE, MB_MOVEABLE | MB_HELP | MB_INFORMATION,
                      CFG_TEXT_TOOMANY);
         }
-        return;
+        return FALSE;
     }
     if (!pMD->Back)
         SetPopupMenu(MM_INSERTITEMMENU, pMD, 0);
@@ -691,6 +703,7 @@ static VOID InsertIntoPopupMenu(PREADER pR, PMENUDATA pMD)
         SetPopupMenu(MM_INSERTITEMSUBMENU, pMD, MPFROMP(pMD->Back));
     else
         SetPopupMenu(MM_INSERTITEMMENU, pMD, MPFROMP(pMD->Back));
+    return TRUE;
 }
 
 /* ---- the levels ----------------------------------------------------------- */
@@ -735,7 +748,7 @@ entry:
             pNew->Back = pMD;
             pMD->Submenu = pNew;
             MenuTreeUnlock();
-            InsertIntoPopupMenu(pR, pMD);
+            pR->fNextShown = InsertIntoPopupMenu(pR, pMD);
             pMD = pNew;
             ulDepth++;
             goto level_start;

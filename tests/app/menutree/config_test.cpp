@@ -615,12 +615,14 @@ TEST_F(MenuTest, EntriesBeyondWhatThePopupHoldsAreKeptWithOneMessage)
     std::string file = "PROFILE START\r\nMENUCONTROL\r\nPgmTitle: Config ~Menu\r\n";
     for (int i = 0; i < kPrograms; i++)
         file += "MENUITEM\r\nPgmTitle: P" + std::to_string(i) + "\r\n";
+    // A submenu without an item: its entries go without too, unreported.
+    file += "SUBMENU BEGIN\r\nPgmTitle: Late\r\nMENUITEM\r\nPgmTitle: Child\r\nSUBMENU END\r\n";
     file += "PROFILE END\r\n";
     responder.answerBox(IDMB_CONFIGFILE, MBID_OK);
     PMENUDATA root = load(file);
     ASSERT_EQ(responder.boxes().size(), 1u);
     EXPECT_EQ(responder.boxes()[0].text.rfind(CFG_TEXT_TOOMANY, 0), 0u) << responder.boxes()[0].text;
-    EXPECT_EQ(levelLength(root), kPrograms + 1);
+    EXPECT_EQ(levelLength(root), kPrograms + 2);
     EXPECT_EQ(LONGFROMMR(WinSendMsg(HookParameters.hwndPopupMenu, MM_QUERYITEMCOUNT, 0, 0)),
               (LONG)CFG_LEVEL_ITEMS);
     EXPECT_FALSE(HookParameters.ulStatusFlag & DS_NOCONFIGMENU);
@@ -628,7 +630,7 @@ TEST_F(MenuTest, EntriesBeyondWhatThePopupHoldsAreKeptWithOneMessage)
     size_t n = 0;
     for (size_t at = out.find("MENUITEM\r\n"); at != std::string::npos; at = out.find("MENUITEM\r\n", at + 1))
         n++;
-    EXPECT_EQ(n, (size_t)kPrograms);
+    EXPECT_EQ(n, (size_t)kPrograms + 1);   // and the late submenu's child
 
     // Ids that wrap: 65534 and 65535 get items; 0, 1 and the separator's
     // 2 would be command ids and get none.
@@ -640,10 +642,12 @@ TEST_F(MenuTest, EntriesBeyondWhatThePopupHoldsAreKeptWithOneMessage)
     responder.answerBox(IDMB_CONFIGFILE, MBID_OK);
     root = load(crlf("PROFILE START\nMENUITEM\nPgmTitle: A\nMENUITEM\nPgmTitle: B\nMENUITEM\nPgmTitle: C\n"
                      "MENUITEM\nPgmTitle: D\nMENUCONTROL\nPgmTitle: --- Separator ---\n"
-                     "MENUCONTROL\nPgmTitle: ~About Zeq\nPROFILE END\n"));
+                     "MENUCONTROL\nPgmTitle: ~About Zeq\n"
+                     "SUBMENU BEGIN\nPgmTitle: Wrapped\nMENUITEM\nPgmTitle: E\nMENUITEM\nPgmTitle: F\n"
+                     "SUBMENU END\nPROFILE END\n"));
     ASSERT_EQ(responder.boxes().size(), 1u);
     EXPECT_EQ(responder.boxes()[0].text.rfind(CFG_TEXT_TOOMANY, 0), 0u);
-    EXPECT_EQ(levelLength(root), 6);
+    EXPECT_EQ(levelLength(root), 7);
     auto items = itemsOf(HookParameters.hwndPopupMenu);
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].id, 65534);
