@@ -30,11 +30,15 @@ extern const ULONG ulCfgSessionTypes;
 
 /* Reads the entries after "PROFILE START" from HookParameters.pConfigFile
  * into the level that starts at pMenuData, a fresh node: links the nodes,
- * inserts each into the popup menu and binds hotkeys into pKeyData. */
+ * inserts each into the popup menu and binds hotkeys into pKeyData. The
+ * stream is read in blocks and is best opened binary ("rb"): the reader
+ * takes every line end itself, and gives back what it read ahead, so the
+ * stream stands right after the last line used. */
 VOID LoadMenuData(PMENUDATA pMenuData);
 /* The whole read of pszConfigFile: sets DS_NOCONFIGMENU, opens the file
- * into pConfigFile, allocates pMenuRoot, finds "PROFILE START", reads,
- * closes, reports a missing file or invalid data, sets pMenuCurrent. */
+ * (binary) into pConfigFile, allocates pMenuRoot, finds "PROFILE START",
+ * reads, closes, reports a missing file, invalid data or entries beyond
+ * what the popup menu holds, sets pMenuCurrent. */
 VOID ReadConfiguration(HWND hwndOwner);
 
 /* Writes the level that starts at pFirst with all its submenus to

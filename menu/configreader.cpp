@@ -18,6 +18,10 @@
  * 65535 start again below the first entry id, where the command ids are:
  * entries beyond either limit stay in the tree (and in the file when it
  * is saved) but get no popup menu item, and the reader says so once.
+ *
+ * At debug level 1 and up the debug output names what the user cannot
+ * see: texts longer than the start record holds, a hotkey that binds no
+ * key of the table, a hotkey that a later entry takes over.
  */
 #define ZEQ_UNIT "Zeq - Configuration Reader " ZEQ_VERSION
 
