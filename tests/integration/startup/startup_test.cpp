@@ -187,4 +187,32 @@ TEST_F(ProgramRun, MissingOrOutdatedHookLibraryEndsTheStart)
     }
 }
 
+// A menu of more entries than one menu level shows: one message at start,
+// the rest of the start as usual, and a quit from outside still ends the
+// program (after its confirmation).
+TEST_F(ProgramRun, AnOversizedMenuGivesOneMessageAndTheProgramStillQuits)
+{
+    {
+        std::ofstream cfg(dir + "/zeq.cfg", std::ios::binary);
+        cfg << "PROFILE START\r\n";
+        for (int i = 0; i < 40000; i++)
+            cfg << "MENUITEM\r\nPgmTitle: Program " << i << "\r\nPgmName: /bin/true\r\n";
+        cfg << "MENUCONTROL\r\nPgmTitle: Config ~Menu\r\nPROFILE END\r\n";
+    }
+    std::string log = dir + "/big.log";
+    pid_t pid = Start(log);
+    ASSERT_TRUE(WaitUntilRunning(pid));
+    kill(pid, SIGTERM);
+    ASSERT_EQ(WaitExit(pid, 20), 0);
+    std::string boxes = ReadFile(log);
+    size_t n = 0;
+    for (size_t at = boxes.find("3106\t"); at != std::string::npos; at = boxes.find("3106\t", at + 1))
+        n++;
+    EXPECT_EQ(n, 1u) << boxes;
+    EXPECT_NE(boxes.find("3106\tZeq: User Information\tThe menu holds more entries than the popup menu can show"),
+              std::string::npos) << boxes;
+    EXPECT_EQ(boxes.find("3100\t"), std::string::npos) << "no menu errors";
+    EXPECT_NE(boxes.find("Are you sure you want to close Zeq?"), std::string::npos) << boxes;
+}
+
 } // namespace
