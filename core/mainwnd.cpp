@@ -235,6 +235,15 @@ static void PopupMenu(HWND hwnd, MPARAM mp1)
                 MB_MOVEABLE | MB_HELP | MB_ERROR, "Activation of Zeq's Popup-Menu failed - continuing...");
 }
 
+/* The window inside a top-level window that takes the focus: its client;
+ * another program's window has none and takes it itself. */
+static HWND FocusTarget(HWND hwndTop)
+{
+    HWND hwndFocus = WinWindowFromID(hwndTop, FID_CLIENT);
+
+    return hwndFocus != NULLHANDLE ? hwndFocus : hwndTop;
+}
+
 static void StartEntry(ULONG ulId)
 {
     PMENUDATA   pMenuData;
@@ -259,7 +268,7 @@ static void StartEntry(ULONG ulId)
     StartSession(&sd);
     if (pMenuData->FgBg == SSF_FGBG_BACK) {
         hwndActive = HookParameters.hwndActive;
-        WinFocusChange(HWND_DESKTOP, WinWindowFromID(hwndActive, FID_CLIENT), FC_NOSETACTIVE);
+        WinFocusChange(HWND_DESKTOP, FocusTarget(hwndActive), FC_NOSETACTIVE);
         WinPostMsg(hwndActive, WM_ACTIVATE, MPFROMSHORT(1),
                    MPFROMHWND(WinWindowFromID(hwndActive, FID_TITLEBAR)));
     }
@@ -429,7 +438,8 @@ static void FocusPoint(MPARAM mp1, MPARAM mp2)
     WinMapWindowPoints(hwndFrom, HWND_DESKTOP, &ptl, 1);
     hwndTop = WinWindowFromPoint(HWND_DESKTOP, &ptl, FALSE);
     if (hwndTop != NULLHANDLE && hwndTop != WinQueryWindow(hwndFrom, QW_PARENT))
-        WinFocusChange(HWND_DESKTOP, WinWindowFromID(hwndTop, FID_CLIENT), 0);
+        WinFocusChange(HWND_DESKTOP, FocusTarget(hwndTop),
+                       (HookParameters.ulStatusFlag & DS_PRESERVEZORDER) ? FC_NOBRINGTOTOP : 0);
 }
 
 static void Timer(void)

@@ -139,6 +139,7 @@ public:
     virtual void applyForeign(const std::vector<ForeignOp> &ops) {}
     virtual void closeForeign(ULONG id) {}        // WM_SYSCOMMAND SC_CLOSE
     virtual void activateForeign(ULONG id) {}     // WinSwitchToProgram, focus
+    virtual void focusForeign(ULONG id) {}        // the keyboard focus, not raised
     virtual std::vector<ForeignInfo> enumForeign() { return {}; }  // top first
 
     // Global hotkeys: keep the focused program from receiving them.

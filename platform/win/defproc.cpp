@@ -102,9 +102,17 @@ MRESULT EXPENTRY foreignProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             driver().activateForeign(id);
         }
         return nullptr;
+    case WM_FOCUSCHANGE:
+        // A focus that must not bring the window to the top goes to the
+        // program's window as keyboard focus alone.
+        if (SHORT1FROMMP(mp2) && (SHORT2FROMMP(mp2) & FC_NOBRINGTOTOP) && !(SHORT2FROMMP(mp2) & FC_NOSETACTIVE)) {
+            Lock l = lock();
+            driver().focusForeign(id);
+            return nullptr;
+        }
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_QUERYWINDOWPARAMS:
     case WM_SETWINDOWPARAMS:
-    case WM_FOCUSCHANGE:
     case WM_WINDOWPOSCHANGED:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     default:

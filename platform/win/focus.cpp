@@ -106,8 +106,8 @@ extern "C" BOOL APIENTRY WinFocusChange(HWND hwndDesktop, HWND hwndSetFocus, ULO
         sendMsg(hwndSetFocus, WM_FOCUSCHANGE, MPFROMHWND(old), MPFROM2SHORT(TRUE, fl));
     if (hwndSetFocus && !(fl & FC_NOSETFOCUS))
         sendMsg(hwndSetFocus, WM_SETFOCUS, MPFROMHWND(old), MPFROMSHORT(TRUE));
-    // A newly active window comes to the top.
-    if (newTop && newTop != oldTop) {
+    // A newly active window comes to the top, unless asked not to.
+    if (newTop && newTop != oldTop && !(fl & FC_NOBRINGTOTOP)) {
         bool raise;
         {
             Lock l = lock();

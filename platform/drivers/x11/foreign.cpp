@@ -928,4 +928,17 @@ void X11Driver::activateForeign(ULONG id)
     wake();
 }
 
+// The keyboard focus alone: a window manager's activation would raise
+// the window as well, so the focus is set on the client itself.
+void X11Driver::focusForeign(ULONG id)
+{
+    std::lock_guard lk(mu_);
+    Client *c = clientOf(id);
+    if (!c || !usable())
+        return;
+    XSetInputFocus(dpy_, c->win, RevertToPointerRoot, CurrentTime);
+    XFlush(dpy_);
+    wake();
+}
+
 } // namespace os2::x11

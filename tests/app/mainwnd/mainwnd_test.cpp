@@ -209,6 +209,39 @@ TEST_F(MainWnd, FocusFollowsThePointerToAnotherTopLevelWindow)
     WinDestroyWindow(hwnd2);
 }
 
+// Other programs' windows have no client: the focus goes to the window
+// itself, raising it unless "Preserve Z Order" is set.
+TEST_F(MainWnd, FocusFollowsThePointerIntoOtherProgramsWindows)
+{
+    ULONG idLow = os2test::createForeign("XTerm", "low", RECTL{0, 0, 300, 300}, 4243);
+    ULONG idTop = os2test::createForeign("XTerm", "top", RECTL{200, 0, 500, 300}, 4244);
+    HWND hwndLow = os2test::foreignHwnd(idLow), hwndTop = os2test::foreignHwnd(idTop);
+    ASSERT_NE(hwndLow, NULLHANDLE);
+    auto topOfStack = [] {
+        for (const auto &e : os2test::memoryDriver().stacking())
+            if (e.isForeign)
+                return e.idOrHwnd;
+        return 0ul;
+    };
+    ASSERT_EQ(topOfStack(), idTop);
+
+    for (bool fPreserve : {true, false}) {
+        SCOPED_TRACE(fPreserve ? "preserve z order" : "raise");
+        HookParameters.ulStatusFlag = fPreserve ? (HookParameters.ulStatusFlag | DS_PRESERVEZORDER)
+                                                : (HookParameters.ulStatusFlag & ~DS_PRESERVEZORDER);
+        WinFocusChange(HWND_DESKTOP, hwndTop, FC_NOBRINGTOTOP);
+        Pump();
+        // The pointer entered the lower window where the top one leaves it.
+        WinSendMsg(hwndClient, WM_FOCUSPOINT, MPFROM2SHORT(50, 50), MPFROMHWND(hwndLow));
+        Pump();
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), hwndLow);
+        EXPECT_EQ(os2test::activeForeign(), idLow);
+        EXPECT_EQ(topOfStack(), fPreserve ? idTop : idLow);
+    }
+    HookParameters.ulStatusFlag &= ~DS_PRESERVEZORDER;
+    os2test::resetDriver();
+}
+
 // ---- timer ---------------------------------------------------------------
 
 TEST_F(MainWnd, TimerEveryTenSecondsAndSpoolerEverySixthTick)
@@ -469,6 +502,23 @@ TEST_F(MainWnd, AboutRunsDialog550WithItsItemDisabled)
     EXPECT_EQ(r.dialogs()[0].id, 550u);
     EXPECT_EQ(usAttr, MIA_DISABLED);
     EXPECT_EQ(Attr(HookParameters.hwndPopupMenu, ID_ABOUT, MIA_DISABLED), 0);
+}
+
+// A quit from outside while a dialog is open ends the dialog as cancelled:
+// no false failure report, and the quit reaches the main loop for its
+// close question.
+TEST_F(MainWnd, QuitWhileADialogIsOpenIsNoDialogFailure)
+{
+    AddPopupItem(ID_ABOUT, "~About Zeq");
+    os2test::Responder r;
+    r.onDialog(IDD_ABOUT, [&](HWND) { WinPostQueueMsg(hmq, WM_QUIT, MPVOID, MPVOID); });
+    Command(ID_ABOUT);
+    ASSERT_EQ(r.dialogs().size(), 1u);
+    for (const auto &b : r.boxes())
+        EXPECT_NE(b.id, (ULONG)IDMB_DIALOG) << b.text;
+    EXPECT_EQ(Attr(HookParameters.hwndPopupMenu, ID_ABOUT, MIA_DISABLED), 0);
+    Pump();
+    EXPECT_EQ(quits.size(), 1u) << "the quit is left for the main loop";
 }
 
 TEST_F(MainWnd, SpoolerAndHelpCommands)
