@@ -69,8 +69,18 @@ HWND nextActiveCandidate(HWND except)
     return 0;
 }
 
-void foreignOp(Window *w, SWP &swp, std::vector<ForeignOp> &batch)
+// What a foreign window's change tells it afterwards: the new and the old
+// position, as WM_WINDOWPOSCHANGED carries them.
+struct ForeignChange {
+    SWP aswp[2];
+};
+
+void foreignOp(Window *w, SWP &swp, std::vector<ForeignOp> &batch, std::vector<ForeignChange> &changes)
 {
+    ForeignChange ch{};
+    ch.aswp[1].hwnd = w->hwnd;
+    ch.aswp[1].x = w->x; ch.aswp[1].y = w->y; ch.aswp[1].cx = w->cx; ch.aswp[1].cy = w->cy;
+    HWND aboveBefore = siblingAbove(w);
     ForeignOp op;
     op.id = w->finfo.id;
     op.fl = swp.fl;
@@ -121,10 +131,23 @@ void foreignOp(Window *w, SWP &swp, std::vector<ForeignOp> &batch)
     w->style = (w->style & ~(WS_MINIMIZED | WS_MAXIMIZED)) | (w->finfo.minimized ? WS_MINIMIZED : 0)
                | (w->finfo.maximized ? WS_MAXIMIZED : 0);
     batch.push_back(op);
+    ch.aswp[0] = ch.aswp[1];
+    ch.aswp[0].x = w->x; ch.aswp[0].y = w->y; ch.aswp[0].cx = w->cx; ch.aswp[0].cy = w->cy;
+    ULONG fl = swp.fl & (SWP_SHOW | SWP_HIDE | SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE);
+    if (ch.aswp[0].x != ch.aswp[1].x || ch.aswp[0].y != ch.aswp[1].y)
+        fl |= SWP_MOVE;
+    if (ch.aswp[0].cx != ch.aswp[1].cx || ch.aswp[0].cy != ch.aswp[1].cy)
+        fl |= SWP_SIZE;
+    if (siblingAbove(w) != aboveBefore)
+        fl |= SWP_ZORDER;
+    ch.aswp[0].fl = fl;
+    if (fl)
+        changes.push_back(ch);
 }
 
 // One window's change; lock NOT held. Returns false for a bad handle.
-bool setPos(SWP swp, std::vector<ForeignOp> &batch, std::vector<std::pair<HWND, ULONG>> &activations)
+bool setPos(SWP swp, std::vector<ForeignOp> &batch, std::vector<std::pair<HWND, ULONG>> &activations,
+            std::vector<ForeignChange> &changes)
 {
     HWND hwnd = swp.hwnd;
     bool frame;
@@ -138,7 +161,7 @@ bool setPos(SWP swp, std::vector<ForeignOp> &batch, std::vector<std::pair<HWND, 
             return false;
         }
         if (w->foreign) {
-            foreignOp(w, swp, batch);
+            foreignOp(w, swp, batch, changes);
             if (swp.fl & (SWP_ACTIVATE | SWP_DEACTIVATE))
                 activations.push_back({hwnd, swp.fl});
             return true;
@@ -319,14 +342,19 @@ extern "C" BOOL APIENTRY WinSetMultWindowPos(HAB hab, PSWP pswp, ULONG cswp)
     }
     std::vector<ForeignOp> batch;
     std::vector<std::pair<HWND, ULONG>> acts;
+    std::vector<ForeignChange> changes;
     BOOL ok = TRUE;
     for (ULONG i = 0; i < cswp; ++i)
-        if (!setPos(pswp[i], batch, acts))
+        if (!setPos(pswp[i], batch, acts, changes))
             ok = FALSE;
     if (!batch.empty()) {
         Lock l = lock();
         driver().applyForeign(batch);
     }
+    // Other programs' windows are told of their change as ours are, so
+    // the send-message hooks of every program see it.
+    for (ForeignChange &ch : changes)
+        sendMsg(ch.aswp[0].hwnd, WM_WINDOWPOSCHANGED, ch.aswp, nullptr);
     applyActivations(acts);
     return ok;
 }

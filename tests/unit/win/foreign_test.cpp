@@ -153,4 +153,54 @@ TEST_F(Foreign, SendHooksSeeCreationMovesAndDestruction)
     EXPECT_EQ(msgs, expected);
 }
 
+// A change of stacking is a z-order change of the windows it reorders,
+// whoever made it: another program raising itself, or our own batch.
+std::vector<std::pair<HWND, ULONG>> g_posChanged;
+VOID EXPENTRY RecordPosChanged(HAB, PSMHSTRUCT psmh, BOOL)
+{
+    if (psmh->msg == WM_WINDOWPOSCHANGED)
+        g_posChanged.push_back({psmh->hwnd, ((PSWP)psmh->mp1)->fl});
+}
+
+TEST_F(Foreign, SendHooksSeeStackingChanges)
+{
+    ULONG a = os2test::createForeign("XTerm", "a", RECTL{0, 0, 100, 100});
+    ULONG b = os2test::createForeign("XTerm", "b", RECTL{200, 0, 300, 100});
+    HWND ha = os2test::foreignHwnd(a), hb = os2test::foreignHwnd(b);
+    os2test::pumpMessages();
+    ASSERT_TRUE(WinSetHook(hab(), NULLHANDLE, HK_SENDMSG, (PFN)RecordPosChanged, NULLHANDLE));
+    auto flagsOf = [](HWND h) {
+        ULONG fl = 0;
+        for (auto &e : g_posChanged)
+            if (e.first == h)
+                fl |= e.second;
+        return fl;
+    };
+
+    g_posChanged.clear();
+    os2test::memoryDriver().raiseForeign(a);     // the program raised itself
+    os2test::pumpMessages();
+    EXPECT_TRUE(flagsOf(ha) & SWP_ZORDER);
+    EXPECT_FALSE(flagsOf(ha) & SWP_MOVE);
+
+    g_posChanged.clear();
+    SWP swp{};
+    swp.hwnd = hb;
+    swp.hwndInsertBehind = HWND_TOP;
+    swp.x = 250;
+    swp.y = 10;
+    swp.fl = SWP_MOVE | SWP_ZORDER | SWP_NOADJUST;
+    ASSERT_TRUE(WinSetMultWindowPos(hab(), &swp, 1));
+    os2test::pumpMessages();
+    EXPECT_EQ(flagsOf(hb) & (SWP_MOVE | SWP_ZORDER), (ULONG)(SWP_MOVE | SWP_ZORDER));
+    // The driver's report of the same change tells nothing twice.
+    EXPECT_EQ(g_posChanged.size(), 1u + (flagsOf(ha) ? 1u : 0u));
+
+    g_posChanged.clear();
+    ASSERT_TRUE(WinSetMultWindowPos(hab(), &swp, 1));   // already there
+    os2test::pumpMessages();
+    EXPECT_EQ(flagsOf(hb), 0u);
+    WinReleaseHook(hab(), NULLHANDLE, HK_SENDMSG, (PFN)RecordPosChanged, NULLHANDLE);
+}
+
 } // namespace
