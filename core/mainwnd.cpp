@@ -480,6 +480,12 @@ static MRESULT CloseMainWindow(HWND hwnd)
         WinStopTimer(HookParameters.hab, hwnd, usTimerId);
         fTimerStarted = FALSE;
     }
+    /* Every window back on the screen before Zeq is gone: the desktop
+     * goes home first. */
+    if (HookParameters.hwndThread != NULLHANDLE &&
+        (HookParameters.lVirtualDesktopPosX != 0 || HookParameters.lVirtualDesktopPosY != 0))
+        WinSendMsg(HookParameters.hwndThread, WM_DESKTOPMOVE, MPFROMLONG(HookParameters.lVirtualDesktopPosX),
+                   MPFROMLONG(HookParameters.lVirtualDesktopPosY));
     if (HookParameters.hwndThread != NULLHANDLE)
         WinSendMsg(HookParameters.hwndThread, WM_EXPANDWPS, MPFROMLONG(0), MPVOID);
     if (HookParameters.hwndSpooler != NULLHANDLE)

@@ -442,6 +442,30 @@ TEST_F(MainWnd, ConfirmedCloseEndsThreadSpoolerHooksAndSaves)
     EXPECT_FALSE(WinReleaseHook(hab, NULLHANDLE, HK_SENDMSG, pfnSendMsgHook, NULLHANDLE));
 }
 
+// Closed while another screen is shown, the desktop goes home first, so
+// that no window is left off the screen; a refused close moves nothing.
+TEST_F(MainWnd, CloseAwayFromHomeMovesTheDesktopHomeFirst)
+{
+    HookParameters.lVirtualDesktopPosX = 1024;
+    HookParameters.lVirtualDesktopPosY = -768;
+    {
+        os2test::Responder r;
+        r.answerBox(ZEQ_FRAME_ID, MBID_NO);
+        Command(ID_EXIT);
+        Pump();
+        EXPECT_TRUE(threadLog().empty());
+    }
+    os2test::Responder r;
+    r.answerBox(ZEQ_FRAME_ID, MBID_YES);
+    Command(ID_EXIT);
+    Pump();
+    ASSERT_EQ(threadLog().size(), 2u);
+    EXPECT_EQ(threadLog()[0].msg, (ULONG)WM_DESKTOPMOVE);
+    EXPECT_EQ(threadLog()[0].mp1, MPFROMLONG(1024));
+    EXPECT_EQ(threadLog()[0].mp2, MPFROMLONG(-768));
+    EXPECT_EQ(threadLog()[1].msg, (ULONG)WM_EXPANDWPS);
+}
+
 TEST_F(MainWnd, ThreadFailureClosesWithoutAQuestion)
 {
     os2test::Responder r;
