@@ -32,6 +32,8 @@ BOOL     fTimerStarted;
 static BOOL fInputHook;             /* HK_INPUT installed */
 static BOOL fSendMsgHook;           /* HK_SENDMSG installed */
 static BOOL fClosed;                /* the close was confirmed and done */
+static BOOL afKeyHeld[ZEQ_KEYCOUNT];      /* the display holds this hotkey for us */
+static BOOL afKeyReported[ZEQ_KEYCOUNT];  /* its being held elsewhere was told */
 
 void SetMenuItemDisabled(HWND hwndMenu, USHORT usId, BOOL fDisabled)
 {
@@ -56,6 +58,42 @@ static void PostToThread(ULONG msg, MPARAM mp1, MPARAM mp2)
 static BOOL Tracing(void)
 {
     return HookParameters.ulDebug >= 3;
+}
+
+/* ---- hotkeys ---------------------------------------------------------------- */
+
+/* Holds every bound hotkey on the display while hotkeys are on, so that the
+ * focused program never sees it, and lets the others go. A key another
+ * program holds is told once. fRelease lets every key go (at close). */
+void SyncHotkeyGrabs(BOOL fRelease)
+{
+    PKEYDATA pKey = HookParameters.pKeyData;
+    BOOL     fOn = !fRelease && !(HookParameters.ulStatusFlag & DS_NOHOTKEYS);
+    ULONG    ulKey;
+    CHAR     szText[ZEQ_REPORT_BUFFER];
+
+    if (pKey == NULL)
+        return;
+    for (ulKey = 0; ulKey < ZEQ_KEYCOUNT; ulKey++) {
+        BOOL fWanted = fOn && pKey[ulKey].ulBound == 1;
+
+        if (fWanted == afKeyHeld[ulKey])
+            continue;
+        if (!fWanted) {
+            WinSetHookKey(HookParameters.hab, pKey[ulKey].usFlags, pKey[ulKey].usCharacter & 0xff, FALSE);
+            afKeyHeld[ulKey] = FALSE;
+            continue;
+        }
+        afKeyHeld[ulKey] = WinSetHookKey(HookParameters.hab, pKey[ulKey].usFlags,
+                                         pKey[ulKey].usCharacter & 0xff, TRUE);
+        if (!afKeyHeld[ulKey] && !afKeyReported[ulKey]) {
+            afKeyReported[ulKey] = TRUE;
+            snprintf(szText, sizeof(szText),
+                     "The hotkey %s+%c is held by another program, Zeq does not get it - continuing...",
+                     pKey[ulKey].usFlags == KC_CTRL ? "CTRL" : "ALT", (char)(pKey[ulKey].usCharacter & 0xff));
+            USERINFO(HookParameters.hwndFrame, IDMB_HOOKS, MB_MOVEABLE | MB_HELP | MB_INFORMATION, szText);
+        }
+    }
 }
 
 /* ---- start-up ------------------------------------------------------------ */
@@ -140,6 +178,7 @@ static void LoadPopupMenu(void)
     CHAR  szText[ZEQ_REPORT_BUFFER];
 
     ReadConfiguration(HookParameters.hwndFrame);
+    SyncHotkeyGrabs(FALSE);
     if (pfnSpoolerInitialize == NULL)
         HookParameters.ulStatusFlag |= DS_NOSPOOLER;
     if ((HookParameters.ulStatusFlag & (DS_WORKPLACE | DS_SPOOLER)) &&
@@ -292,6 +331,8 @@ static void GuardedDialog(USHORT usId, PFNWP pfnProc, ULONG idDialog)
     SetMenuItemDisabled(HookParameters.hwndPopupMenu, usId, TRUE);
     RunDialog(pfnProc, idDialog);
     SetMenuItemDisabled(HookParameters.hwndPopupMenu, usId, FALSE);
+    /* the dialog may have bound, unbound or switched off hotkeys */
+    SyncHotkeyGrabs(FALSE);
 }
 
 static MRESULT Command(HWND hwnd, MPARAM mp1, MPARAM mp2)
@@ -450,6 +491,7 @@ static void Timer(void)
         DosBeep(1000, 20);
     }
     PostToThread(WM_PERIODIC, MPVOID, MPVOID);
+    SyncHotkeyGrabs(FALSE);
     if (++ulTimerTicks >= TIMER_SPOOLERTICKS) {
         ulTimerTicks = 0;
         if (HookParameters.hwndSpooler != NULLHANDLE)
@@ -503,6 +545,7 @@ static MRESULT CloseMainWindow(HWND hwnd)
         USERINFO(HookParameters.hwndFrame, IDMB_HOOKS, MB_MOVEABLE | MB_HELP | MB_INFORMATION,
                  "Unhooking the sendmessage dispatcher failed, System ShutDown suggested - exiting...");
     fInputHook = fSendMsgHook = FALSE;
+    SyncHotkeyGrabs(TRUE);
     fClosed = TRUE;
     WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
     return (MRESULT)0;
@@ -513,6 +556,8 @@ MRESULT EXPENTRY ZeqMainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     switch (msg) {
     case WM_CREATE:
         fClosed = FALSE;
+        memset(afKeyHeld, 0, sizeof(afKeyHeld));
+        memset(afKeyReported, 0, sizeof(afKeyReported));
         WinDefWindowProc(hwnd, msg, mp1, mp2);
         return (MRESULT)0;
 

@@ -654,6 +654,13 @@ BOOL  APIENTRY WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer);
 /* Hooks (hmq NULLHANDLE: every queue of the process) */
 BOOL APIENTRY WinSetHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod);
 BOOL APIENTRY WinReleaseHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod);
+/* A key that an input hook takes for itself (a hotkey): on a display that
+ * gives keys to other programs it is held for the hooks, so that the
+ * focused program never receives it. fsFlags KC_CTRL / KC_ALT / KC_SHIFT,
+ * usChar the key's character; fSet FALSE lets it go again. FALSE when
+ * another program already holds the key. Not part of PM: on PM an input
+ * hook sees every key before any program does. */
+BOOL APIENTRY WinSetHookKey(HAB hab, ULONG fsFlags, ULONG usChar, BOOL fSet);
 
 /* Input */
 BOOL APIENTRY WinSetCapture(HWND hwndDesktop, HWND hwnd);

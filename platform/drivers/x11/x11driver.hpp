@@ -138,6 +138,7 @@ unsigned modsOfShift(ULONG shift);
 // change it so that hotkeys compare alike.
 ULONG charOfKey(Display *dpy, unsigned keycode, unsigned state, KeySym *ks);
 ULONG scanOfKeycode(unsigned keycode);
+ULONG altVkOfKey(Display *dpy, unsigned keycode, unsigned state);
 
 // Keeps Xlib from ending the process when the connection is lost.
 void installExitHandler(Display *d);
@@ -248,6 +249,7 @@ private:
     Hit hitTest(RawInput &in);
     void readModifierMap();
     void keyInput(RawInput &in, unsigned keycode, unsigned state, bool down);
+    bool focusOnOurs(::Window focus);    // the server's focus is one of our windows
     std::vector<unsigned> lockCombos() const;
 
     // root (root.cpp)

@@ -242,6 +242,64 @@ TEST_F(MainWnd, FocusFollowsThePointerIntoOtherProgramsWindows)
     os2test::resetDriver();
 }
 
+// The display holds every bound hotkey while hotkeys are on, so that the
+// focused program never sees it; a key another program holds is told once.
+TEST_F(MainWnd, BoundHotkeysAreHeldOnTheDisplay)
+{
+    os2test::resetDriver();
+    KEYDATA keys[ZEQ_KEYCOUNT]{};
+    for (ULONG k = 0; k < ZEQ_KEYCOUNT; k++) {
+        keys[k].usFlags = k < 36 ? KC_CTRL : KC_ALT;
+        keys[k].usCharacter = (USHORT)"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[k % 36];
+    }
+    const ULONG kAltT = 36 + 29, kCtrl5 = 5;
+    HookParameters.pKeyData = keys;
+    auto held = [] {
+        std::vector<std::pair<ULONG, ULONG>> v;
+        for (const auto &g : os2test::grabbedKeys())
+            v.push_back({g.shift, g.ch});
+        return v;
+    };
+    using Keys = std::vector<std::pair<ULONG, ULONG>>;
+    auto tick = [&] {
+        WinSendMsg(hwndClient, WM_TIMER, MPFROMSHORT(usTimerId), MPVOID);
+        Pump();
+    };
+    os2test::Responder r;
+    r.answerBox(IDMB_HOOKS, MBID_OK);
+    os2test::holdKeyElsewhere(0, '5', KC_CTRL);
+    keys[kAltT].ulBound = 1;
+    keys[kCtrl5].ulBound = 1;
+    tick();
+    EXPECT_EQ(held(), (Keys{{KC_ALT, 't'}}));
+    ASSERT_EQ(r.boxes().size(), 1u);
+    EXPECT_EQ(r.boxes()[0].id, (ULONG)IDMB_HOOKS);
+    EXPECT_NE(r.boxes()[0].text.find("CTRL+5 is held by another program"), std::string::npos)
+        << r.boxes()[0].text;
+    tick();
+    EXPECT_EQ(r.boxes().size(), 1u) << "told once";
+    // Let go by the other program: taken at the next chance.
+    os2test::holdKeyElsewhere(0, '5', KC_CTRL, false);
+    tick();
+    EXPECT_EQ(held(), (Keys{{KC_ALT, 't'}, {KC_CTRL, '5'}}));
+    // Unbound, or hotkeys switched off: let go.
+    keys[kCtrl5].ulBound = 0;
+    tick();
+    EXPECT_EQ(held(), (Keys{{KC_ALT, 't'}}));
+    HookParameters.ulStatusFlag |= DS_NOHOTKEYS;
+    tick();
+    EXPECT_TRUE(held().empty());
+    HookParameters.ulStatusFlag &= ~DS_NOHOTKEYS;
+    tick();
+    EXPECT_EQ(held(), (Keys{{KC_ALT, 't'}}));
+    // The close lets every key go.
+    r.answerBox(ZEQ_FRAME_ID, MBID_YES);
+    Command(ID_EXIT);
+    Pump();
+    EXPECT_TRUE(held().empty());
+    HookParameters.pKeyData = nullptr;
+}
+
 // ---- timer ---------------------------------------------------------------
 
 TEST_F(MainWnd, TimerEveryTenSecondsAndSpoolerEverySixthTick)
