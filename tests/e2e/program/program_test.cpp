@@ -848,13 +848,30 @@ TEST_F(Program, HotkeyBringsTheTerminalBack)
     ASSERT_TRUE(AtHome());
     ASSERT_TRUE(ScrollRight());
     ASSERT_TRUE(WaitFor([] { return AwayAt(termWin, Shifted(termHome, -W)); })) << "xterm not away";
-    // A focused window that receives keys, on the screen now shown.
-    ASSERT_TRUE(keys.Start({"xterm", "-T", keysTitle, "-geometry", "30x6+300+420"}));
+    // A focused window that records every key it receives, on the screen
+    // now shown.
+    const std::string typed = "/tmp/zeq-e2e-keys-" + tag;
+    std::remove(typed.c_str());
+    ASSERT_TRUE(keys.Start({"xterm", "-T", keysTitle, "-geometry", "30x6+300+420", "-e", "sh", "-c",
+                            "stty raw -echo; exec cat > " + typed}));
     ASSERT_TRUE(WaitFor([] { return (keysWin = FindTitled(keysTitle)) && Viewable(keysWin); })) << "no second xterm";
     ASSERT_TRUE(TableHas(keysTitle, keysWin));
     keysAway = FrameRect(keysWin);
     Activate(keysWin);
     ASSERT_TRUE(WaitFor([] { return FocusInside(keysWin); })) << "the second xterm has no focus";
+    auto recorded = [&] {
+        std::string got;
+        if (FILE *f = std::fopen(typed.c_str(), "rb")) {
+            char buf[256];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+                got.append(buf, n);
+            std::fclose(f);
+        }
+        return got;
+    };
+    ASSERT_EQ(Xdo("key q"), 0);
+    ASSERT_TRUE(WaitFor([&] { return recorded() == "q"; })) << "the recorder got \"" << recorded() << "\"";
 
     ASSERT_EQ(Xdo("key alt+t"), 0);
     EXPECT_TRUE(WaitFor([] { return AtHome(); })) << "the desktop did not move: at "
@@ -866,9 +883,11 @@ TEST_F(Program, HotkeyBringsTheTerminalBack)
     if (UnderWm()) {
         EXPECT_TRUE(WaitFor([] { return ActiveWindow() == termWin; })) << "active: " << ActiveWindow();
     }
-    // The other xterm went along with its screen.
+    // The other xterm went along with its screen, and never saw the hotkey.
     EXPECT_TRUE(WaitFor([] { return AwayAt(keysWin, Shifted(keysAway, W)); })) << Str(FrameRect(keysWin));
     EXPECT_TRUE(TableAt(keysTitle, Shifted(keysAway, W)));
+    EXPECT_EQ(recorded(), "q") << "the focused program received the hotkey";
+    std::remove(typed.c_str());
 }
 
 // The overview pictures every real window where the server has it, on
