@@ -12,6 +12,13 @@ void applyInfo(Window *w, const ForeignInfo &info)
     w->y = info.rc.yBottom;
     w->cx = info.rc.xRight - info.rc.xLeft;
     w->cy = info.rc.yTop - info.rc.yBottom;
+    // A minimized window is an icon, as on PM: an icon-sized place at the
+    // corner of the place it returns to.
+    w->hasRestore = info.minimized;
+    if (info.minimized) {
+        w->restore = RECTL{w->x, w->y, w->cx, w->cy};
+        w->cx = w->cy = kForeignIconSize;
+    }
     w->text = info.title;
     w->style = (w->style & ~(WS_VISIBLE | WS_MINIMIZED | WS_MAXIMIZED)) | (info.visible ? WS_VISIBLE : 0)
                | (info.minimized ? WS_MINIMIZED : 0) | (info.maximized ? WS_MAXIMIZED : 0);

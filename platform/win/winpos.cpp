@@ -13,7 +13,7 @@
 namespace os2::wm {
 namespace {
 
-const ULONG kIconSize = 40;
+const ULONG kIconSize = kForeignIconSize;
 
 bool hasFrameWords(Window *w)
 {
@@ -84,10 +84,11 @@ void foreignOp(Window *w, SWP &swp, std::vector<ForeignOp> &batch, std::vector<F
     ForeignOp op;
     op.id = w->finfo.id;
     op.fl = swp.fl;
+    // The driver places the window itself, never its icon's place.
     LONG x = (swp.fl & SWP_MOVE) ? swp.x : w->x;
     LONG y = (swp.fl & SWP_MOVE) ? swp.y : w->y;
-    LONG cx = (swp.fl & SWP_SIZE) ? swp.cx : w->cx;
-    LONG cy = (swp.fl & SWP_SIZE) ? swp.cy : w->cy;
+    LONG cx = (swp.fl & SWP_SIZE) ? swp.cx : w->finfo.rc.xRight - w->finfo.rc.xLeft;
+    LONG cy = (swp.fl & SWP_SIZE) ? swp.cy : w->finfo.rc.yTop - w->finfo.rc.yBottom;
     op.rc = RECTL{x, y, x + cx, y + cy};
     Window *d = win(HWND_DESKTOP);
     if (swp.fl & SWP_ZORDER) {
@@ -130,6 +131,11 @@ void foreignOp(Window *w, SWP &swp, std::vector<ForeignOp> &batch, std::vector<F
     if (swp.fl & SWP_RESTORE) { w->finfo.maximized = false; w->finfo.minimized = false; }
     w->style = (w->style & ~(WS_MINIMIZED | WS_MAXIMIZED)) | (w->finfo.minimized ? WS_MINIMIZED : 0)
                | (w->finfo.maximized ? WS_MAXIMIZED : 0);
+    w->hasRestore = w->finfo.minimized;
+    if (w->finfo.minimized) {
+        w->restore = RECTL{x, y, cx, cy};
+        w->cx = w->cy = kForeignIconSize;
+    }
     batch.push_back(op);
     ch.aswp[0] = ch.aswp[1];
     ch.aswp[0].x = w->x; ch.aswp[0].y = w->y; ch.aswp[0].cx = w->cx; ch.aswp[0].cy = w->cy;

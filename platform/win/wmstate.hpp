@@ -172,6 +172,9 @@ struct State {
 
 State &st();
 
+// The size of a minimized window's place (an icon).
+const LONG kForeignIconSize = 40;
+
 using Lock = std::unique_lock<std::recursive_mutex>;
 inline Lock lock() { return Lock(st().mu); }
 

@@ -153,6 +153,48 @@ TEST_F(Foreign, SendHooksSeeCreationMovesAndDestruction)
     EXPECT_EQ(msgs, expected);
 }
 
+// A minimized window of another program is an icon, as on PM: minimized,
+// with an icon-sized place at the corner of the place it returns to; a
+// move of it moves the window itself.
+TEST_F(Foreign, MinimizedWindowHasAnIconSizedPlace)
+{
+    ULONG id = os2test::createForeign("XTerm", "icon", RECTL{100, 200, 500, 500});
+    HWND f = os2test::foreignHwnd(id);
+    os2test::memoryDriver().setForeignState(id, true, false);
+    os2test::pumpMessages();
+    SWP swp;
+    ASSERT_TRUE(WinQueryWindowPos(f, &swp));
+    EXPECT_TRUE(swp.fl & SWP_MINIMIZE);
+    EXPECT_EQ(swp.x, 100);
+    EXPECT_EQ(swp.y, 200);
+    EXPECT_EQ(swp.cx, 40);
+    EXPECT_EQ(swp.cy, 40);
+    RECTL rc;
+    ASSERT_TRUE(os2::wmRestoreRect(f, &rc));
+    EXPECT_EQ(rc.xRight - rc.xLeft, 400);
+    EXPECT_EQ(rc.yTop - rc.yBottom, 300);
+    // Only its picture is small: nothing is hit beside the icon.
+    POINTL pt{300, 400};
+    EXPECT_NE(WinWindowFromPoint(HWND_DESKTOP, &pt, FALSE), f);
+
+    ASSERT_TRUE(WinSetWindowPos(f, 0, 1100, 200, 0, 0, SWP_MOVE | SWP_NOADJUST));
+    os2test::pumpMessages();
+    os2::ForeignInfo info;
+    ASSERT_TRUE(os2test::queryForeign(id, &info));
+    EXPECT_EQ(info.rc.xLeft, 1100);
+    EXPECT_EQ(info.rc.xRight - info.rc.xLeft, 400) << "the window keeps its size";
+    ASSERT_TRUE(WinQueryWindowPos(f, &swp));
+    EXPECT_EQ(swp.x, 1100);
+    EXPECT_EQ(swp.cx, 40);
+
+    os2test::memoryDriver().setForeignState(id, false, false);
+    os2test::pumpMessages();
+    ASSERT_TRUE(WinQueryWindowPos(f, &swp));
+    EXPECT_FALSE(swp.fl & SWP_MINIMIZE);
+    EXPECT_EQ(swp.cx, 400);
+    EXPECT_EQ(swp.cy, 300);
+}
+
 // A change of stacking is a z-order change of the windows it reorders,
 // whoever made it: another program raising itself, or our own batch.
 std::vector<std::pair<HWND, ULONG>> g_posChanged;
