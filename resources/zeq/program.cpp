@@ -168,6 +168,9 @@ const MENUTEMPLATE mtPopup = {259, 0, 0, NULL};
 const ACCEL aAccel[] = {
     {AF_VIRTUALKEY, VK_F3, ID_EXIT},
     {AF_VIRTUALKEY | AF_CONTROL | AF_ALT, VK_F3, ID_EXITNOW},
+    /* the same where the display keeps Ctrl+Alt+F3 for itself (X servers
+     * switch consoles with it) */
+    {AF_VIRTUALKEY | AF_CONTROL | AF_ALT | AF_SHIFT, VK_F3, ID_EXITNOW},
     {AF_VIRTUALKEY | AF_ALT, VK_SYSRQ, ID_DEBUG},
 };
 

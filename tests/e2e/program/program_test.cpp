@@ -984,4 +984,29 @@ TEST_F(Program, OverviewHidesAndCloses)
     EXPECT_TRUE(WaitFor([] { return TableIndex("xlogo") < 0; })) << "the table still has it";
 }
 
+// Last, as it ends the program: the forced exit by the keys an X server
+// leaves alone, while another screen is shown. The desktop goes home
+// before Zeq is gone, so no window is left off the screen (bare) or
+// iconified (under a window manager).
+TEST_F(Program, ForcedExitAwayFromHomeLeavesEveryWindowOnTheScreen)
+{
+    ASSERT_TRUE(AtHome());
+    ASSERT_TRUE(ScrollRight());
+    ASSERT_TRUE(WaitFor([] { return AwayAt(termWin, Shifted(termHome, -W)); })) << "xterm not away";
+    ::Window overview = FindTitled("Zeq Overview");
+    ASSERT_NE(overview, 0u) << "no overview window";
+    Activate(overview);
+    WinSetActiveWindow(HWND_DESKTOP, HookParameters.hwndFrame);
+    ASSERT_TRUE(WaitFor([&] { return FocusInside(overview); })) << "the overview has no focus";
+    ASSERT_EQ(Xdo("key ctrl+alt+shift+F3"), 0);
+    ASSERT_TRUE(WaitFor([] { return programEnded.load(); }, 20000ms)) << "Zeq did not end; boxes: " << AllBoxes();
+    RECTL got{};
+    EXPECT_TRUE(WaitFor([&] { return SameRect(got = FrameRect(termWin), termHome); }))
+        << "xterm at " << Str(got) << ", not " << Str(termHome);
+    EXPECT_TRUE(Viewable(termWin)) << "the xterm is not on the screen";
+    if (UnderWm()) {
+        EXPECT_FALSE(Iconic(termWin)) << "the xterm was left iconified";
+    }
+}
+
 } // namespace
