@@ -124,6 +124,10 @@ public:
     virtual void grabKeyboard(HWND hwndTop) {}
     // Likewise the pointer, for a popup menu that holds the capture.
     virtual void grabPointer(HWND hwndTop) {}
+    // The window manager made this top-level window of ours the active
+    // one: the display's keyboard focus follows. The display never gives
+    // our windows the focus by itself (a click is ours to judge).
+    virtual void focusSurface(HWND hwndTop) {}
     // Painting into the surface has finished for rc (screen coordinates).
     virtual void flush(HWND hwnd, const RECTL &rc) {}
 

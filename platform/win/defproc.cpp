@@ -120,6 +120,26 @@ MRESULT EXPENTRY foreignProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     }
 }
 
+bool appClassWindow(HWND hwnd)
+{
+    Window *w = win(hwnd);
+    return w && !w->foreign && w->cls && !w->cls->name.empty() && w->cls->name[0] != '#';
+}
+
+void activateOnPress(HWND hwnd)
+{
+    HWND top;
+    {
+        Lock l = lock();
+        top = topLevelOf(hwnd);
+        Window *t = win(top);
+        if (!t || st().active == top || (t->style & WS_DISABLED) || !t->cls ||
+            !(t->cls->name == "#1" || (t->cls->style & CS_FRAME)))
+            return;
+    }
+    WinSetActiveWindow(HWND_DESKTOP, top);
+}
+
 } // namespace os2::wm
 
 using namespace os2::wm;
@@ -127,6 +147,22 @@ using namespace os2::wm;
 extern "C" MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON2DOWN:
+    case WM_BUTTON3DOWN:
+    case WM_BUTTON1DBLCLK:
+    case WM_BUTTON2DBLCLK:
+    case WM_BUTTON3DBLCLK: {
+        bool own;
+        {
+            Lock l = lock();
+            own = appClassWindow(hwnd);
+        }
+        if (own)
+            activateOnPress(hwnd);
+        return nullptr;
+    }
+
     case WM_CLOSE:
         WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
         return nullptr;

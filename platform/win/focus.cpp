@@ -95,6 +95,9 @@ extern "C" BOOL APIENTRY WinFocusChange(HWND hwndDesktop, HWND hwndSetFocus, ULO
         s.focus = hwndSetFocus;
         s.active = newTop;
         syncInputGrab();
+        if (newTop && newTop != oldTop && win(newTop) && win(newTop)->surface &&
+            !(surfaceFlags(win(newTop)) & os2::SURF_POPUP))
+            driver().focusSurface(newTop);
         if (!win(old))
             old = 0;
     }

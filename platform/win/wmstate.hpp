@@ -190,6 +190,10 @@ void setError(ULONG code, ULONG sev = SEVERITY_ERROR);
 ULONG now();
 
 // ---- tree helpers (lock held) ----
+// A window of a class the program registered (not one of the system's "#n").
+bool appClassWindow(HWND hwnd);
+// A press in it activates its inactive frame (lock NOT held).
+void activateOnPress(HWND hwnd);
 bool isDescendant(HWND hwnd, HWND ancestor);   // hwnd inside ancestor (or equal)
 HWND topLevelOf(HWND hwnd);
 ULONG surfaceFlags(Window *w);       // SURF_* of a top-level window's surface

@@ -93,4 +93,20 @@ bool X11Driver::grabbing(HWND hwndTop)
     return s && s->visible;
 }
 
+void X11Driver::focusSurface(HWND hwndTop)
+{
+    std::lock_guard lk(mu_);
+    Surface *s = surfaceOf(hwndTop);
+    focusPending_ = 0;
+    if (!s || !usable())
+        return;
+    XWindowAttributes wa{};
+    if (XGetWindowAttributes(dpy_, s->win, &wa) && wa.map_state == IsViewable) {
+        XSetInputFocus(dpy_, s->win, RevertToPointerRoot, CurrentTime);
+        XFlush(dpy_);
+    } else {
+        focusPending_ = hwndTop;   // a window not shown yet cannot take it
+    }
+}
+
 } // namespace os2::x11

@@ -160,6 +160,7 @@ public:
     void setSurfaceTitle(HWND hwnd, const std::string &title) override;   // ourwindows.cpp
     void grabKeyboard(HWND hwndTop) override;                             // ourwindows.cpp
     void grabPointer(HWND hwndTop) override;                              // ourwindows.cpp
+    void focusSurface(HWND hwndTop) override;                             // ourwindows.cpp
     void setSurfaceRect(HWND hwnd, const RECTL &rc) override;
     void restackSurface(HWND hwnd, HWND hwndBehind) override;
     cairo_surface_t *surface(HWND hwnd) override;
@@ -301,6 +302,7 @@ private:
     // keys
     std::vector<Grab> grabs_;
     HWND kbdGrab_ = 0;        // our popup holding the keyboard, or 0
+    HWND focusPending_ = 0;   // to get the focus once the server shows it
     HWND ptrGrab_ = 0;        // our popup holding the pointer, or 0
     HWND ptrGrabPending_ = 0; // a pointer grab to try again (another client's ended first)
     void tryPointerGrab(HWND hwndTop);          // mu_ held

@@ -890,6 +890,26 @@ TEST_F(Program, HotkeyBringsTheTerminalBack)
     std::remove(typed.c_str());
 }
 
+// A click in the overview (button 1 or a window action of button 2) does
+// not take the focus from the program the user works in, bare or under a
+// window manager.
+TEST_F(Program, ClickInTheOverviewLeavesTheFocus)
+{
+    ASSERT_TRUE(AtHome());
+    Activate(termWin);
+    ASSERT_TRUE(WaitFor([] { return FocusInside(termWin); })) << "the xterm has no focus";
+    Overview o = QueryOverview();
+    // An empty corner of the grid, away from every picture.
+    LONG x = o.cx - 4, y = o.cy - 4;
+    ASSERT_EQ(Xdo("mousemove " + std::to_string(XOf(o, x)) + " " + std::to_string(YOf(o, y)) + " click 1"), 0);
+    std::this_thread::sleep_for(600ms);
+    EXPECT_TRUE(FocusInside(termWin)) << "focus on " << FocusedWindow() << ", not " << termWin;
+    EXPECT_NE(WinQueryActiveWindow(HWND_DESKTOP), HookParameters.hwndFrame) << "the overview became active";
+    ASSERT_EQ(Xdo("click 3"), 0);
+    std::this_thread::sleep_for(600ms);
+    EXPECT_TRUE(FocusInside(termWin)) << "focus on " << FocusedWindow() << " after button 2";
+}
+
 // The overview pictures every real window where the server has it, on
 // the plain background; pictures of the desktop and the overview are kept.
 TEST_F(Program, OverviewShowsTheRealWindows)
