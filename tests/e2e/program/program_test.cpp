@@ -1023,10 +1023,8 @@ TEST_F(Program, ForcedExitAwayFromHomeLeavesEveryWindowOnTheScreen)
     RECTL got{};
     EXPECT_TRUE(WaitFor([&] { return SameRect(got = FrameRect(termWin), termHome); }))
         << "xterm at " << Str(got) << ", not " << Str(termHome);
-    EXPECT_TRUE(Viewable(termWin)) << "the xterm is not on the screen";
-    if (UnderWm()) {
-        EXPECT_FALSE(Iconic(termWin)) << "the xterm was left iconified";
-    }
+    EXPECT_TRUE(WaitFor([] { return Viewable(termWin) && !Iconic(termWin); }))
+        << "the xterm is not on the screen" << (Iconic(termWin) ? ": left iconified" : "");
 }
 
 } // namespace
