@@ -146,6 +146,11 @@ public:
     virtual void focusForeign(ULONG id) {}        // the keyboard focus, not raised
     virtual std::vector<ForeignInfo> enumForeign() { return {}; }  // top first
 
+    // A service the display has once, whichever program gives it (the
+    // system's Window List): true when this process is now the one; a
+    // display of one process only has none to share.
+    virtual bool claimDisplayService(const char *name) { return false; }
+
     // Global hotkeys: keep the focused program from receiving them.
     // Returns false when another program already holds the key.
     virtual bool grabKey(ULONG vk, ULONG ch, ULONG shift) { return true; }

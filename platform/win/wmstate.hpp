@@ -166,6 +166,7 @@ struct State {
     std::unordered_map<ULONG, HWND> foreignById;
     ForeignObserver foreignObserver = nullptr;
     bool quitTaken = false;       // the main queue handed out a WM_QUIT
+    bool windowListClaimed = false;   // this process holds the display's Window List
     // The display went away: nobody can answer a box or a dialog any more.
     std::atomic<bool> displayLost{false};
 };
@@ -225,6 +226,10 @@ void invalidateParentArea(Window *w);   // the area w covers in its parent
 
 // ---- focus ----
 void windowGoneFocus(HWND hwnd);        // lock held: forget focus/active/capture
+
+// ---- the system's Window List (started with the main queue when the
+// display has none yet) ----
+void startWindowList(HAB hab);
 
 // ---- classes of the window manager itself ----
 MRESULT EXPENTRY desktopProc(HWND, ULONG, MPARAM, MPARAM);

@@ -161,6 +161,7 @@ public:
     void grabKeyboard(HWND hwndTop) override;                             // ourwindows.cpp
     void grabPointer(HWND hwndTop) override;                              // ourwindows.cpp
     void focusSurface(HWND hwndTop) override;                             // ourwindows.cpp
+    bool claimDisplayService(const char *name) override;                  // ourwindows.cpp
     void setSurfaceRect(HWND hwnd, const RECTL &rc) override;
     void restackSurface(HWND hwnd, HWND hwndBehind) override;
     cairo_surface_t *surface(HWND hwnd) override;

@@ -890,6 +890,55 @@ TEST_F(Program, HotkeyBringsTheTerminalBack)
     std::remove(typed.c_str());
 }
 
+// A middle click on the desktop brings the system's Window List to the
+// pointer, on top and with the focus; Enter on a line switches to that
+// program and hides the list. The table follows the list's move at once.
+TEST_F(Program, MiddleClickOnTheDesktopOpensTheWindowList)
+{
+    ASSERT_TRUE(AtHome());
+    ASSERT_GE(HookParameters.lWindowListIndex, 0) << "the table has no Window List";
+    HWND hwndList = HookParameters.wdWindow[HookParameters.lWindowListIndex].swpWindow.hwnd;
+    ASSERT_NE(hwndList, NULLHANDLE);
+    ASSERT_FALSE(WinIsWindowVisible(hwndList));
+    const LONG px = 880, py = 560;   // X coordinates of an empty part of the desktop
+    ASSERT_EQ(Xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 2"), 0);
+    ASSERT_TRUE(WaitFor([&] { return WinIsWindowVisible(hwndList) != FALSE; })) << "no window list";
+    RECTL rc = PmRect(hwndList);
+    LONG cx = rc.xRight - rc.xLeft, cy = rc.yTop - rc.yBottom;
+    // Centred on the pointer, pushed inside the screen.
+    LONG x = std::min<LONG>(std::max<LONG>(px - cx / 2, 0), W - cx);
+    LONG y = std::min<LONG>(std::max<LONG>((H - 1 - py) - cy / 2, 0), H - cy);
+    EXPECT_EQ(rc.xLeft, x);
+    EXPECT_EQ(rc.yBottom, y);
+    EXPECT_TRUE(TableAt("Window List", rc)) << "the table keeps the list's old place";
+    ::Window xList = FindTitled("Window List");
+    ASSERT_NE(xList, 0u);
+    // Openbox opens its own client list on a middle click on the root and
+    // holds the keyboard while it is open: that one is closed first.
+    std::this_thread::sleep_for(300ms);
+    if (XGrabKeyboard(dpy, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == AlreadyGrabbed)
+        Xdo("key Escape");
+    else
+        XUngrabKeyboard(dpy, CurrentTime);
+    XSync(dpy, False);
+    EXPECT_TRUE(WaitFor([&] { return FocusInside(xList); })) << "the list has no focus";
+
+    // Its lines: the programs of the switch list, the xterm among them.
+    HWND hwndBox = WinWindowFromID(WinWindowFromID(hwndList, FID_CLIENT), 1);
+    LONG n = LONGFROMMR(WinSendMsg(hwndBox, LM_QUERYITEMCOUNT, MPVOID, MPVOID)), at = -1;
+    for (LONG i = 0; i < n; i++) {
+        char sz[100] = "";
+        WinSendMsg(hwndBox, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof sz), MPFROMP(sz));
+        if (termTitle == sz)
+            at = i;
+    }
+    ASSERT_GE(at, 0) << n << " lines, no xterm";
+    WinSendMsg(hwndBox, LM_SELECTITEM, MPFROMSHORT(at), MPFROMSHORT(TRUE));
+    ASSERT_EQ(Xdo("key Return"), 0);
+    EXPECT_TRUE(WaitFor([&] { return !WinIsWindowVisible(hwndList); })) << "the list stays";
+    EXPECT_TRUE(WaitFor([] { return FocusInside(termWin); })) << "focus on " << FocusedWindow();
+}
+
 // A click in the overview (button 1 or a window action of button 2) does
 // not take the focus from the program the user works in, bare or under a
 // window manager.
