@@ -375,6 +375,7 @@ const std::string tag = "zqe2e" + std::to_string(getpid());
 const std::string termTitle = "term-" + tag;
 const std::string keysTitle = "keys-" + tag;
 const std::string clockTitle = "clock-" + tag;
+const std::string clock2Title = "clocktwo-" + tag;
 // The clock's entry: where and how big its frame is to be (PM, virtual).
 const LONG clockX = 500, clockY = 400, clockCx = 200, clockCy = 180;
 
@@ -413,6 +414,17 @@ void WriteConfiguration()
          "SessionType: PROG_PM\r\n"
          "KeyControl: KC_ALT\r\n"
          "KeyData: T\r\n"
+         "MENUITEM\r\n"
+         "PgmTitle: ~Second clock\r\n"
+         "WindowTitle: clocktwo-zqe2e\r\n"
+         "PgmName: xclock\r\n"
+         "PgmInputs: -title " << clock2Title << "\r\n"
+         "SessionType: PROG_PM\r\n"
+         "PgmControl: SSF_CONTROL_SETPOS\r\n"
+         "InitXPos: " << clockX << "\r\n"
+         "InitYPos: " << clockY - 300 << "\r\n"
+         "InitXSize: " << clockCx << "\r\n"
+         "InitYSize: " << clockCy << "\r\n"
          "MENUCONTROL\r\n"
          "PgmTitle: Config ~Menu\r\n"
          "MENUCONTROL\r\n"
@@ -888,6 +900,33 @@ TEST_F(Program, HotkeyBringsTheTerminalBack)
     EXPECT_TRUE(TableAt(keysTitle, Shifted(keysAway, W)));
     EXPECT_EQ(recorded(), "q") << "the focused program received the hotkey";
     std::remove(typed.c_str());
+}
+
+// A program started while another screen is shown keeps the size its
+// entry gives: it is placed on its own screen (off this one) and has its
+// size there when the desktop comes back.
+TEST_F(Program, ProgramStartedFromAnotherScreenKeepsItsSize)
+{
+    ASSERT_TRUE(AtHome());
+    PMENUDATA pmd = HookParameters.pMenuRoot;
+    while (pmd && std::strcmp((const char *)pmd->PgmTitle, "~Second clock") != 0)
+        pmd = pmd->Next;
+    ASSERT_NE(pmd, nullptr) << "no second clock in the menu";
+    ASSERT_TRUE(ScrollRight());
+    WinPostMsg(HookParameters.hwndClient, WM_COMMAND, MPFROM2SHORT((USHORT)pmd->id, CMDSRC_MENU), MPVOID);
+    ::Window w = 0;
+    ASSERT_TRUE(WaitFor([&] { return (w = FindTitled(clock2Title)) != 0; }, 10000ms))
+        << "xclock did not start; boxes: " << AllBoxes();
+    const RECTL want{clockX, clockY - 300, clockX + clockCx, clockY - 300 + clockCy};
+    EXPECT_TRUE(WaitFor([&] { return AwayAt(w, Shifted(want, -W)); })) << "placed at " << Str(FrameRect(w));
+    EXPECT_TRUE(TableAt(clock2Title, Shifted(want, -W)));
+    DoubleClickCell(HookParameters.ulHorizontalDesktops / 2, 0);
+    ASSERT_TRUE(WaitFor([] { return AtHome(); })) << "not back home";
+    RECTL got{};
+    EXPECT_TRUE(WaitFor([&] { return Viewable(w) && SameRect(got = FrameRect(w), want); }))
+        << "the clock's frame is at " << Str(got) << ", not " << Str(want);
+    XKillClient(dpy, w);
+    XSync(dpy, False);
 }
 
 // A middle click on the desktop brings the system's Window List to the
