@@ -902,6 +902,24 @@ TEST_F(Program, HotkeyBringsTheTerminalBack)
     std::remove(typed.c_str());
 }
 
+// Another program (or the window manager) restacking a window: the table
+// follows at once, so the overview draws the overlaps as they are.
+TEST_F(Program, TableFollowsARaiseByAnotherProgram)
+{
+    ASSERT_TRUE(AtHome());
+    for (::Window w : {termWin, logoWin, termWin}) {
+        ::Window other = w == termWin ? logoWin : termWin;
+        const std::string title = w == termWin ? termTitle : "xlogo";
+        const std::string otherTitle = w == termWin ? "xlogo" : termTitle;
+        ASSERT_EQ(Xdo("windowraise " + std::to_string(w)), 0);
+        EXPECT_TRUE(WaitFor([&] {
+            LONG a = TableIndex(title), b = TableIndex(otherTitle);
+            return a >= 0 && b >= 0 && a < b;
+        })) << title << " raised over " << otherTitle << " (" << other << "), table: " << TableIndex(title)
+            << " and " << TableIndex(otherTitle);
+    }
+}
+
 // A program started while another screen is shown keeps the size its
 // entry gives: it is placed on its own screen (off this one) and has its
 // size there when the desktop comes back.
