@@ -920,6 +920,37 @@ TEST_F(Program, TableFollowsARaiseByAnotherProgram)
     }
 }
 
+// Sliding focus into other programs' windows: the focus moves to the
+// window under the pointer; with "Preserve Z Order" it is not raised.
+TEST_F(Program, SlidingFocusMovesIntoOtherProgramsWindows)
+{
+    ASSERT_TRUE(AtHome());
+    ASSERT_EQ(Xdo("windowraise " + std::to_string(termWin)), 0);
+    ASSERT_TRUE(WaitFor([] { return TableIndex(termTitle) < TableIndex("xlogo"); }));
+    ULONG ulSaved = HookParameters.ulStatusFlag;
+    for (bool fPreserve : {true, false}) {
+        SCOPED_TRACE(fPreserve ? "preserve z order" : "raise");
+        HookParameters.ulStatusFlag |= DS_SLIDINGFOCUS;
+        if (fPreserve)
+            HookParameters.ulStatusFlag |= DS_PRESERVEZORDER;
+        else
+            HookParameters.ulStatusFlag &= ~DS_PRESERVEZORDER;
+        ASSERT_EQ(Xdo("mousemove 200 100"), 0);
+        EXPECT_TRUE(WaitFor([] { return FocusInside(termWin); })) << "focus on " << FocusedWindow();
+        ASSERT_EQ(Xdo("mousemove 400 300"), 0);
+        ASSERT_EQ(Xdo("mousemove 700 130"), 0);
+        EXPECT_TRUE(WaitFor([] { return FocusInside(logoWin); })) << "focus on " << FocusedWindow();
+        if (fPreserve) {
+            std::this_thread::sleep_for(500ms);
+            EXPECT_LT(TableIndex(termTitle), TableIndex("xlogo")) << "the xlogo was raised";
+        } else {
+            EXPECT_TRUE(WaitFor([] { return TableIndex("xlogo") < TableIndex(termTitle); })) << "not raised";
+        }
+        ASSERT_EQ(Xdo("mousemove 400 300"), 0);
+    }
+    HookParameters.ulStatusFlag = ulSaved;
+}
+
 // A program started while another screen is shown keeps the size its
 // entry gives: it is placed on its own screen (off this one) and has its
 // size there when the desktop comes back.
