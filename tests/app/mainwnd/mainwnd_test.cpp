@@ -689,6 +689,37 @@ TEST_F(MainWnd, ProgramEntryStartsWithPendingPlacement)
     }
 }
 
+// A program started in the background gives the focus back to the window
+// that was active; another program's window has no client and takes it
+// itself.
+TEST_F(MainWnd, BackgroundStartGivesTheFocusBackToAnotherProgramsWindow)
+{
+    os2test::resetDriver();
+    ULONG idOther = os2test::createForeign("XTerm", "worked in", RECTL{10, 10, 300, 300}, 4245);
+    HWND hwndOther = os2test::foreignHwnd(idOther);
+    ASSERT_NE(hwndOther, NULLHANDLE);
+    WinSetActiveWindow(HWND_DESKTOP, hwndOther);
+    Pump();
+    HookParameters.hwndActive = hwndOther;
+    std::string out = "/tmp/zeq_mainwnd_back_" + std::to_string(getpid());
+    std::remove(out.c_str());
+    PMENUDATA p = ProgramNode(ID_FIRSTENTRY, out, 0);
+    p->FgBg = SSF_FGBG_BACK;
+    HookParameters.pMenuRoot = p;
+    WinFocusChange(HWND_DESKTOP, hwndClient, 0);   // the menu's choice left it with us
+    Pump();
+    os2test::Responder r;
+    Command(ID_FIRSTENTRY);
+    Pump();
+    EXPECT_TRUE(WaitForFile(out)) << "the program was started";
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), hwndOther);
+    EXPECT_EQ(os2test::activeForeign(), idOther);
+    HookParameters.pMenuRoot = nullptr;
+    FreeMenuData(p);
+    std::remove(out.c_str());
+    os2test::resetDriver();
+}
+
 TEST_F(MainWnd, OnlyProgramEntriesStart)
 {
     PMENUDATA p = AllocateMenuData();
