@@ -1047,6 +1047,52 @@ TEST_F(Program, ClickInTheOverviewLeavesTheFocus)
     EXPECT_TRUE(FocusInside(termWin)) << "focus on " << FocusedWindow() << " after button 2";
 }
 
+// A minimized window is an icon in the table and the overview, bare and
+// under a window manager: an icon-sized place where it was, and a click of
+// button 2 beside the icon hits nothing; restored, it is whole again.
+TEST_F(Program, MinimizedWindowIsAnIconInTheOverview)
+{
+    ASSERT_TRUE(AtHome());
+    ASSERT_TRUE(TableHas("xlogo", logoWin));
+    const RECTL whole = FrameRect(logoWin);
+    HWND bar = HookParameters.hwndSmarticonBar;
+    Overview o = QueryOverview();
+    auto clickAt = [&](const RECTL &r, double fx, double fy) {
+        RECTL pic = Picture(o, r);
+        LONG x = pic.xLeft + LONG((pic.xRight - pic.xLeft) * fx), y = pic.yBottom + LONG((pic.yTop - pic.yBottom) * fy);
+        return Xdo("mousemove " + std::to_string(XOf(o, x)) + " " + std::to_string(YOf(o, y)) + " click 3") == 0;
+    };
+    auto entry = [] { LONG i = TableIndex("xlogo"); return i < 0 ? SWP{} : HookParameters.wdWindow[i].swpWindow; };
+    auto chosen = [&](USHORT id) {
+        return WaitFor([&] {
+            return (SHORT1FROMMR(WinSendMsg(bar, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(MIA_FRAMED))) &
+                    MIA_FRAMED) != 0;
+        });
+    };
+    ASSERT_TRUE(ClickMenuItem(bar, ID_ICONMINIMIZE));
+    ASSERT_TRUE(chosen(ID_ICONMINIMIZE));
+    ASSERT_TRUE(clickAt(whole, 0.5, 0.5));
+    EXPECT_TRUE(WaitFor([&] {
+        SWP e = entry();
+        return (e.fl & SWP_MINIMIZE) && e.cx == 40 && e.cy == 40 && e.x == whole.xLeft && e.y == whole.yBottom;
+    })) << "table: " << entry().x << "," << entry().y << " " << entry().cx << "x" << entry().cy;
+    EXPECT_TRUE(WaitFor([] { return !Viewable(logoWin); })) << "the xlogo is still on the screen";
+
+    ASSERT_TRUE(ClickMenuItem(bar, ID_ICONRESTORE));
+    ASSERT_TRUE(chosen(ID_ICONRESTORE));
+    // Its old place's upper right, beside the icon: nothing there.
+    ASSERT_TRUE(clickAt(whole, 0.9, 0.9));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(Viewable(logoWin)) << "a click beside the icon restored it";
+    SWP e = entry();
+    ASSERT_TRUE(clickAt(RECTL{e.x, e.y, e.x + e.cx, e.y + e.cy}, 0.5, 0.5));
+    EXPECT_TRUE(WaitFor([] { return Viewable(logoWin); })) << "the icon was not hit";
+    EXPECT_TRUE(WaitFor([&] { return SameRect(FrameRect(logoWin), whole); })) << Str(FrameRect(logoWin));
+    EXPECT_TRUE(TableHas("xlogo", logoWin));
+    ASSERT_TRUE(ClickMenuItem(bar, ID_ICONMOVE));
+    EXPECT_TRUE(chosen(ID_ICONMOVE));
+}
+
 // The overview pictures every real window where the server has it, on
 // the plain background; pictures of the desktop and the overview are kept.
 TEST_F(Program, OverviewShowsTheRealWindows)
