@@ -133,9 +133,15 @@ void activateOnPress(HWND hwnd)
         Lock l = lock();
         top = topLevelOf(hwnd);
         Window *t = win(top);
-        if (!t || st().active == top || (t->style & WS_DISABLED) || !t->cls ||
-            !(t->cls->name == "#1" || (t->cls->style & CS_FRAME)))
+        if (!t || (t->style & WS_DISABLED) || !t->cls || !(t->cls->name == "#1" || (t->cls->style & CS_FRAME)))
             return;
+        if (st().active == top) {
+            // Active all along, but the display may have given the focus
+            // to another program meanwhile: it comes back with the press.
+            if (t->surface && !(surfaceFlags(t) & os2::SURF_POPUP))
+                driver().focusSurface(top);
+            return;
+        }
     }
     WinSetActiveWindow(HWND_DESKTOP, top);
 }

@@ -100,6 +100,11 @@ void X11Driver::focusSurface(HWND hwndTop)
     focusPending_ = 0;
     if (!s || !usable())
         return;
+    ::Window focus = 0;
+    int revert;
+    XGetInputFocus(dpy_, &focus, &revert);
+    if (focus == s->win)
+        return;
     XWindowAttributes wa{};
     if (XGetWindowAttributes(dpy_, s->win, &wa) && wa.map_state == IsViewable) {
         XSetInputFocus(dpy_, s->win, RevertToPointerRoot, CurrentTime);

@@ -1198,8 +1198,12 @@ TEST_F(Program, ForcedExitAwayFromHomeLeavesEveryWindowOnTheScreen)
     ASSERT_TRUE(WaitFor([] { return AwayAt(termWin, Shifted(termHome, -W)); })) << "xterm not away";
     ::Window overview = FindTitled("Zeq Overview");
     ASSERT_NE(overview, 0u) << "no overview window";
-    Activate(overview);
-    WinSetActiveWindow(HWND_DESKTOP, HookParameters.hwndFrame);
+    // The user activates the overview by its title bar.
+    HWND hwndTitle = WinWindowFromID(HookParameters.hwndFrame, FID_TITLEBAR);
+    ASSERT_NE(hwndTitle, NULLHANDLE);
+    RECTL rcTitle = PmRect(hwndTitle);
+    ASSERT_EQ(Xdo("mousemove " + std::to_string((rcTitle.xLeft + rcTitle.xRight) / 2) + " " +
+                  std::to_string(H - 1 - (rcTitle.yBottom + rcTitle.yTop) / 2) + " click 1"), 0);
     ASSERT_TRUE(WaitFor([&] { return FocusInside(overview); })) << "the overview has no focus";
     ASSERT_EQ(Xdo("key ctrl+alt+shift+F3"), 0);
     ASSERT_TRUE(WaitFor([] { return programEnded.load(); }, 20000ms)) << "Zeq did not end; boxes: " << AllBoxes();
