@@ -3,11 +3,10 @@
 // help instead of "Help request failed".
 #include "zeqmain.h"
 #include "resources.hpp"
+#include "helplib.hpp"
 
 #include <gtest/gtest.h>
-#include <cstring>
 #include <set>
-#include <string>
 
 namespace {
 
@@ -26,14 +25,9 @@ TEST(HelpTables, EveryPanelTheTablesNameIsInTheLibrary)
 {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 50);
-    HELPINIT hi;
-    std::memset(&hi, 0, sizeof(hi));
-    hi.cb = sizeof(hi);
-    hi.pszHelpWindowTitle = (PSZ)"";
-    std::string library = std::string(ZEQ_BIN_DIR) + "/zeq.hlp";
-    hi.pszHelpLibraryName = library.data();
-    HWND hwndHelp = WinCreateHelpInstance(hab, &hi);
-    ASSERT_NE(hwndHelp, NULLHANDLE) << hi.ulReturnCode;
+    ULONG ulCode = 0;
+    HWND hwndHelp = os2test::CreateProgramHelp(hab, &ulCode);
+    ASSERT_NE(hwndHelp, NULLHANDLE) << ulCode;
 
     const HELPTABLE *pht = static_cast<const HELPTABLE *>(Resource(RT_HELPTABLE, ZEQ_HELPTABLE_ID));
     ASSERT_NE(pht, nullptr);
