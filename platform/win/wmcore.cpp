@@ -253,15 +253,24 @@ extern "C" HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg)
     q->hmq = (HMQ)s.nextHandle++;
     q->thread = t;
     t->queue = q.get();
+    bool first = false;
     if (!s.mainQueue) {
         s.mainQueue = q.get();
         if (Window *d = win(HWND_DESKTOP))
             d->queue = q.get();
         if (Window *o = win(HWND_OBJECT))
             o->queue = q.get();
+        first = !s.windowListClaimed;
     }
     HMQ h = q->hmq;
     s.queues[h] = std::move(q);
+    // The first program of the platform on a display brings the system's
+    // Window List along.
+    if (first && driver().claimDisplayService("WINDOW_LIST")) {
+        s.windowListClaimed = true;
+        l.unlock();
+        startWindowList(hab);
+    }
     return h;
 }
 

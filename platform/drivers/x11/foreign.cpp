@@ -608,6 +608,11 @@ void X11Driver::moveClient(Client &c, const RECTL &rc, bool move, bool size)
     const RECTL &cur = c.info.rc;
     LONG curW = c.askedSize ? c.askedCx : cur.xRight - cur.xLeft;
     LONG curH = c.askedSize ? c.askedCy : cur.yTop - cur.yBottom;
+    if (c.placeOnMap && c.placeSize) {
+        // Withdrawn with a size still to be given at its map: that size.
+        curW = c.placeRc.xRight - c.placeRc.xLeft;
+        curH = c.placeRc.yTop - c.placeRc.yBottom;
+    }
     LONG fw = size ? rc.xRight - rc.xLeft : curW;
     LONG fh = size ? rc.yTop - rc.yBottom : curH;
     LONG left = move ? rc.xLeft : cur.xLeft;
@@ -671,6 +676,7 @@ void X11Driver::hideClient(Client &c)
             c.park = Client::Park::No;
             c.parkMinimized = false;
             c.placeOnMap = true;
+            c.placeSize = c.placeSize || c.askedSize;   // the parked place holds it
             c.placeRc = c.parkRc;
         }
         c.hidden = true;
@@ -867,6 +873,19 @@ void X11Driver::activateForeign(ULONG id)
     if (!c || !usable())
         return;
     activateLocked(*c);
+    XFlush(dpy_);
+    wake();
+}
+
+// The keyboard focus alone: a window manager's activation would raise
+// the window as well, so the focus is set on the client itself.
+void X11Driver::focusForeign(ULONG id)
+{
+    std::lock_guard lk(mu_);
+    Client *c = clientOf(id);
+    if (!c || !usable())
+        return;
+    XSetInputFocus(dpy_, c->win, RevertToPointerRoot, CurrentTime);
     XFlush(dpy_);
     wake();
 }

@@ -103,6 +103,13 @@ bool X11Driver::createSurface(HWND hwnd, const RECTL &rc, ULONG flags)
         sh.flags = USPosition | USSize;
         XSetWMNormalHints(dpy_, win, &sh);
         XSetWMProtocols(dpy_, win, &a_.WM_DELETE_WINDOW, 1);
+        // The focus comes from the window manager of the platform, which
+        // judges clicks itself (a click in the overview must not take the
+        // focus): the display's manager is not to focus our frames.
+        XWMHints wmh{};
+        wmh.flags = InputHint;
+        wmh.input = False;
+        XSetWMHints(dpy_, win, &wmh);
     }
     long pid = getpid();
     XChangeProperty(dpy_, win, a_.NET_WM_PID, XA_CARDINAL, 32, PropModeReplace,

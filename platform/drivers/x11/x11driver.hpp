@@ -128,6 +128,7 @@ unsigned modsOfShift(ULONG shift);
 // change it so that hotkeys compare alike.
 ULONG charOfKey(Display *dpy, unsigned keycode, unsigned state, KeySym *ks);
 ULONG scanOfKeycode(unsigned keycode);
+ULONG altVkOfKey(Display *dpy, unsigned keycode, unsigned state);
 
 // Keeps Xlib from ending the process when the connection is lost.
 void installExitHandler(Display *d);
@@ -150,6 +151,8 @@ public:
     void setSurfaceTitle(HWND hwnd, const std::string &title) override;   // ourwindows.cpp
     void grabKeyboard(HWND hwndTop) override;                             // ourwindows.cpp
     void grabPointer(HWND hwndTop) override;                              // ourwindows.cpp
+    void focusSurface(HWND hwndTop) override;                             // ourwindows.cpp
+    bool claimDisplayService(const char *name) override;                  // ourwindows.cpp
     void setSurfaceRect(HWND hwnd, const RECTL &rc) override;
     void restackSurface(HWND hwnd, const StackRef &behind) override;
     cairo_surface_t *surface(HWND hwnd) override;
@@ -162,6 +165,7 @@ public:
     void applyForeign(const std::vector<ForeignOp> &ops) override;
     void closeForeign(ULONG id) override;
     void activateForeign(ULONG id) override;
+    void focusForeign(ULONG id) override;
     std::vector<ForeignInfo> enumForeign() override;
     bool grabKey(ULONG vk, ULONG ch, ULONG shift) override;
     void ungrabKey(ULONG vk, ULONG ch, ULONG shift) override;
@@ -237,6 +241,7 @@ private:
     Hit hitTest(RawInput &in);
     void readModifierMap();
     void keyInput(RawInput &in, unsigned keycode, unsigned state, bool down);
+    bool focusOnOurs(::Window focus);    // the server's focus is one of our windows
     std::vector<unsigned> lockCombos() const;
 
     // root (root.cpp)
@@ -287,6 +292,7 @@ private:
     // keys
     std::vector<Grab> grabs_;
     HWND kbdGrab_ = 0;        // our popup holding the keyboard, or 0
+    HWND focusPending_ = 0;   // to get the focus once the server shows it
     HWND ptrGrab_ = 0;        // our popup holding the pointer, or 0
     HWND ptrGrabPending_ = 0; // a pointer grab to try again (another client's ended first)
     void tryPointerGrab(HWND hwndTop);          // mu_ held
