@@ -66,6 +66,9 @@
 #define PMERR_ARRAY_TOO_LARGE            0x103D
 #define PMERR_ARRAY_TOO_SMALL            0x103E
 #define PMERR_DATATYPE_ENTRY_BAD_INDEX   0x103F
+/* Direct manipulation. */
+#define PMERR_INVALID_PARAMETERS         0x1208
+#define PMERR_INSUFFICIENT_MEMORY        0x203E
 
 /* Error information (WinGetErrorInfo): the record, then an array of
  * offsets (from the record's start) of the message texts, then the texts;
