@@ -13,6 +13,7 @@
 // leaves), shows the no-drop pointer while the answer is not DOR_DROP, and
 // sends DM_DROP to a window that accepted when the button comes up.
 #include "os2.h"
+#include "drag.hpp"
 #include "wm.hpp"
 
 #include <cstring>
@@ -450,17 +451,25 @@ bool endsDrag(ULONG msg, LONG vk)
 
 bool isMouse(ULONG msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST; }
 
+// Over a window of another platform process the messages go to that
+// process (drag.hpp); over other programs' windows nothing can be dropped.
 struct Loop {
     PDRAGINFO pdinfo;
     HWND over = NULLHANDLE;
+    PID remote = 0;
     USHORT dor = DOR_NODROP;
     HPOINTER dragPtr, noDropPtr;
+    POINTL last{0, 0};
 
     void leave()
     {
-        if (over && WinIsWindow(0, over))
+        ULONG r;
+        if (over && remote)
+            dragRemote(remote, DRAG_REMOTE_LEAVE, pdinfo, last, &r);
+        else if (over && WinIsWindow(0, over))
             WinSendMsg(over, DM_DRAGLEAVE, MPFROMP(pdinfo), MPVOID);
         over = NULLHANDLE;
+        remote = 0;
         dor = DOR_NODROP;
     }
     void moveTo(POINTL pt)
@@ -473,14 +482,34 @@ struct Loop {
         if (target != over) {
             leave();
             over = target;
+            if (target && wmIsForeign(target))
+                WinQueryWindowProcess(target, &remote, NULL);
         }
+        last = pt;
         // A window that answered DOR_NEVERDROP is not asked again until
         // the pointer has left it.
         if (over && dor != DOR_NEVERDROP) {
-            MRESULT r = WinSendMsg(over, DM_DRAGOVER, MPFROMP(pdinfo), MPFROM2SHORT(pt.x, pt.y));
-            dor = SHORT1FROMMR(r);
+            ULONG r = DOR_NODROP;
+            if (wmIsForeign(over)) {
+                if (!remote || !dragRemote(remote, DRAG_REMOTE_OVER, pdinfo, pt, &r))
+                    r = DOR_NODROP;
+            } else {
+                r = LONGFROMMR(WinSendMsg(over, DM_DRAGOVER, MPFROMP(pdinfo), MPFROM2SHORT(pt.x, pt.y)));
+            }
+            dor = (USHORT)(r & 0xffff);
         }
         WinSetPointer(HWND_DESKTOP, over && dor == DOR_DROP ? dragPtr : noDropPtr);
+    }
+    // The drop on the window that accepted; false when it is gone.
+    bool drop()
+    {
+        ULONG r;
+        if (remote)
+            return dragRemote(remote, DRAG_REMOTE_DROP, pdinfo, last, &r);
+        if (!WinIsWindow(0, over))
+            return false;
+        WinSendMsg(over, DM_DROP, MPFROMP(pdinfo), MPVOID);
+        return true;
     }
 };
 
@@ -500,7 +529,7 @@ extern "C" HWND APIENTRY DrgDrag(HWND hwndSource, PDRAGINFO pdinfo, PDRAGIMAGE p
         pdinfo->usOperation = DO_DEFAULT;
     HAB hab = WinQueryAnchorBlock(hwndSource);
 
-    Loop loop{pdinfo, NULLHANDLE, DOR_NODROP, NULLHANDLE, NULLHANDLE};
+    Loop loop{pdinfo, NULLHANDLE, 0, DOR_NODROP, NULLHANDLE, NULLHANDLE, {0, 0}};
     // The image: an icon given by the source, else the file pointers.
     loop.dragPtr = (pdimg && cdimg && (pdimg->fl & DRG_ICON) && pdimg->hImage)
                        ? (HPOINTER)pdimg->hImage
@@ -530,12 +559,10 @@ extern "C" HWND APIENTRY DrgDrag(HWND hwndSource, PDRAGINFO pdinfo, PDRAGIMAGE p
             POINTL pt = {(SHORT)SHORT1FROMMP(q.mp1), (SHORT)SHORT2FROMMP(q.mp1)};
             WinMapWindowPoints(q.hwnd, HWND_DESKTOP, &pt, 1);
             loop.moveTo(pt);
-            if (loop.over && loop.dor == DOR_DROP && WinIsWindow(0, loop.over)) {
+            if (loop.over && loop.dor == DOR_DROP && loop.drop())
                 result = loop.over;
-                WinSendMsg(loop.over, DM_DROP, MPFROMP(pdinfo), MPVOID);
-            } else {
+            else
                 loop.leave();
-            }
             break;
         }
         if (q.msg == WM_CHAR) {

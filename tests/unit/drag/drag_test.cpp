@@ -6,9 +6,18 @@
 #include "os2test_driver.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <poll.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -148,6 +157,7 @@ struct DragLog {
     bool dragging = false;
     std::string droppedSource;
     LONG vkEnd = VK_ENDDRAG;
+    PVOID block = nullptr;           // set: drag the extractor's kind of item naming it
 } gLog;
 
 // Targets answer by their window id: 1 accepts, 2 refuses, 3 never accepts.
@@ -188,11 +198,20 @@ MRESULT EXPENTRY targetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         PDRAGINFO p = DrgAllocDraginfo(1);
         DRAGITEM di{};
         di.hwndItem = hwnd;
-        di.hstrType = DrgAddStrHandle(DRT_UNKNOWN);
-        di.hstrRMF = DrgAddStrHandle("<DRM_OS2FILE,DRF_UNKNOWN>");
-        di.hstrContainerName = DrgAddStrHandle("C:\\TOOLS\\");
-        di.hstrSourceName = DrgAddStrHandle("EDIT.EXE");
-        di.fsSupportedOps = DO_COPYABLE | DO_MOVEABLE;
+        if (gLog.block) {
+            di.ulItemID = (ULONG)(uintptr_t)gLog.block;
+            di.hstrType = DrgAddStrHandle("DRT_OBJECT");
+            di.hstrRMF = DrgAddStrHandle("<DRM_WPS2ZEQ,DRF_WPS2ZEQ>");
+            di.hstrContainerName = DrgAddStrHandle("WPS 2 Zeq");
+            di.fsControl = DC_REMOVEABLEMEDIA;
+            di.fsSupportedOps = DO_MOVEABLE;
+        } else {
+            di.hstrType = DrgAddStrHandle(DRT_UNKNOWN);
+            di.hstrRMF = DrgAddStrHandle("<DRM_OS2FILE,DRF_UNKNOWN>");
+            di.hstrContainerName = DrgAddStrHandle("C:\\TOOLS\\");
+            di.hstrSourceName = DrgAddStrHandle("EDIT.EXE");
+            di.fsSupportedOps = DO_COPYABLE | DO_MOVEABLE;
+        }
         DrgSetDragitem(p, &di, sizeof di, 0);
         gLog.dragging = true;
         gLog.dropped = DrgDrag(hwnd, p, NULL, 0, gLog.vkEnd, NULL);
@@ -321,6 +340,73 @@ TEST_F(DragLoop, ReleaseOverARefusingWindowOrEscapeDropsNothing)
     EXPECT_EQ(msgsOf(accept), (std::vector<ULONG>{DM_DRAGOVER, DM_DRAGLEAVE}));
     // The release after Escape is an ordinary button-up again.
     EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+}
+
+// Another platform process shows a window at 300,300; here it is a foreign
+// window of that process. The drag from our source ends over it: the other
+// process gets the drop and reads the block named by the item id at the
+// same address.
+TEST_F(DragLoop, DropOnAWindowOfAnotherPlatformProcess)
+{
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    std::string path = std::string(ZEQ_TEST_BIN_DIR) + "/helpers/dragpeer";
+    char *argv[] = {(char *)path.c_str(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, path.c_str(), &fa, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    auto readLine = [&](int ms) {
+        std::string line;
+        char c;
+        while (true) {
+            pollfd pf{out[0], POLLIN, 0};
+            if (poll(&pf, 1, ms) <= 0 || read(out[0], &c, 1) != 1 || c == '\n')
+                return line;
+            line += c;
+        }
+    };
+    ASSERT_EQ(readLine(10000), "ready");
+
+    PVOID block = nullptr;
+    ASSERT_EQ(DosAllocSharedMem(&block, NULL, 131072, PAG_READ | PAG_WRITE | OBJ_GIVEABLE | OBJ_GETTABLE),
+              (APIRET)NO_ERROR);
+    strcpy((char *)block, "OBJECT TREE");        // commits on the first touch
+    gLog.block = block;
+    ULONG peer = os2test::createForeign("DragPeer", "Peer", RECTL{300, 300, 500, 450}, (PID)pid);
+    HWND peerHwnd = os2test::foreignHwnd(peer);
+
+    // The moves over the other program's window reach us only while the
+    // drag holds the pointer: they come from another thread once it does.
+    std::thread mover([&] {
+        for (int i = 0; i < 5000 && WinQueryCapture(HWND_DESKTOP) != source; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        os2test::pointerMove(380, 360);
+        os2test::pointerMove(400, 370);
+        os2test::buttonUp(2, 400, 370);
+    });
+    POINTL s = centre(source);
+    os2test::buttonDown(2, s.x, s.y);
+    os2test::pointerMove(s.x + 8, s.y + 8);
+    os2test::pumpMessages();
+    mover.join();
+    os2test::pumpMessages();
+
+    std::string line = readLine(10000);
+    kill(pid, SIGTERM);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    close(out[0]);
+    EXPECT_EQ(gLog.dropped, peerHwnd);
+    char want[80];
+    snprintf(want, sizeof want, "drop %08lx 0 OBJECT TREE | WPS 2 Zeq", (unsigned long)(uintptr_t)block);
+    EXPECT_EQ(line, want);
+    EXPECT_EQ(DosFreeMem(block), (APIRET)NO_ERROR);
+    os2test::destroyForeign(peer);
 }
 
 } // namespace
