@@ -9,6 +9,9 @@
 
 #include "os2def.h"
 
+#include <string>
+#include <vector>
+
 namespace os2 {
 
 enum DragRemoteKind : ULONG { DRAG_REMOTE_OVER = 1, DRAG_REMOTE_LEAVE = 2, DRAG_REMOTE_DROP = 3 };
@@ -19,5 +22,20 @@ void dragStartListener();
 // its window there (DM_DRAGOVER's result, DM_DROP's), or false when the
 // process does not listen or does not answer in time.
 bool dragRemote(PID pid, DragRemoteKind kind, PVOID pdinfo, POINTL pt, ULONG *result);
+
+// ---- Drags from other programs (the X11 driver's XDND) ------------------------
+// The driver tells what happens; a thread of the window manager turns it
+// into a drag of DRM_OS2FILE items (container: the file's directory in
+// OS/2 form with its '\\', source: its name) and the DM_* messages to the
+// window at the point. Answers come back through reply, on that thread:
+// for OVER whether the window there would take the drop, for DROP whether
+// it got it. Calls only queue the work: they may come with the driver's
+// own lock held.
+enum ExternalDragKind : ULONG { EXT_ENTER = 1, EXT_OVER = 2, EXT_LEAVE = 3, EXT_DROP = 4 };
+using ExternalDragReply = void (*)(void *ctx, ULONG kind, ULONG token, bool yes);
+// EXT_ENTER carries the host paths of the files; the others pt (desktop
+// coordinates). token comes back with the reply.
+void dragExternal(ExternalDragKind kind, ULONG token, const std::vector<std::string> &hostPaths, POINTL pt,
+                  ExternalDragReply reply, void *ctx);
 
 } // namespace os2

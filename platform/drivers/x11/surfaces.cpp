@@ -103,6 +103,7 @@ bool X11Driver::createSurface(HWND hwnd, const RECTL &rc, ULONG flags)
         sh.flags = USPosition | USSize;
         XSetWMNormalHints(dpy_, win, &sh);
         XSetWMProtocols(dpy_, win, &a_.WM_DELETE_WINDOW, 1);
+        xdndMakeAware(dpy_, win);
     }
     long pid = getpid();
     XChangeProperty(dpy_, win, a_.NET_WM_PID, XA_CARDINAL, 32, PropModeReplace,

@@ -142,6 +142,12 @@ ULONG scanOfKeycode(unsigned keycode);
 // Keeps Xlib from ending the process when the connection is lost.
 void installExitHandler(Display *d);
 
+// Drops from other X programs (xdnd.cpp): marks one of our windows as a
+// target; takes the XDND messages and selection answers of the event
+// thread (true when the event was one of them).
+void xdndMakeAware(Display *d, ::Window w);
+bool xdndEvent(Display *d, XEvent &ev, LONG screenH);
+
 class X11Driver final : public Driver {
 public:
     enum Hit { HitOurs, HitForeign, HitDesktop, HitUnknown };

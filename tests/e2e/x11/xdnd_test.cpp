@@ -1,0 +1,190 @@
+// Files dragged from another X program: a real XDND source (the project's
+// xdndsource) offers file: URIs to one of our windows; the window gets a
+// drag of DRM_OS2FILE items named by OS/2 paths through the drive map, and
+// the source learns whether the drop was taken. Sources that speak a
+// version we do not, offer no file list, or send URIs we refuse get no
+// drop.
+#include <gtest/gtest.h>
+
+#include "os2.h"
+#include "dosinternal.hpp"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Drop {
+    int overs = 0, leaves = 0, drops = 0, otherInput = 0;
+    std::vector<std::string> names;     // container + source of each dropped item
+    std::string rmf;
+} g;
+
+MRESULT EXPENTRY targetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    PDRAGINFO p = (PDRAGINFO)PVOIDFROMMP(mp1);
+    switch (msg) {
+    case DM_DRAGOVER: {
+        ++g.overs;
+        if (!DrgAccessDraginfo(p))
+            return MRFROM2SHORT(DOR_NODROP, DO_UNKNOWN);
+        bool ok = DrgQueryDragitemCount(p) >= 1;
+        for (ULONG i = 0; i < DrgQueryDragitemCount(p); ++i)
+            ok = ok && DrgVerifyRMF(DrgQueryDragitemPtr(p, i), "DRM_OS2FILE", "DRF_UNKNOWN");
+        return MRFROM2SHORT(ok ? DOR_DROP : DOR_NODROP, DO_UNKNOWN);
+    }
+    case DM_DRAGLEAVE:
+        ++g.leaves;
+        return 0;
+    case DM_DROP:
+        ++g.drops;
+        if (DrgAccessDraginfo(p)) {
+            for (ULONG i = 0; i < DrgQueryDragitemCount(p); ++i) {
+                PDRAGITEM it = DrgQueryDragitemPtr(p, i);
+                char c[CCHMAXPATH] = "", s[CCHMAXPATH] = "", r[64] = "";
+                DrgQueryStrName(it->hstrContainerName, sizeof c, c);
+                DrgQueryStrName(it->hstrSourceName, sizeof s, s);
+                DrgQueryStrName(it->hstrRMF, sizeof r, r);
+                g.names.push_back(std::string(c) + s);
+                g.rmf = r;
+            }
+            DrgFreeDraginfo(p);
+        }
+        return 0;
+    case WM_PAINT: {
+        RECTL rc;
+        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rc);
+        WinFillRect(hps, &rc, CLR_WHITE);
+        WinEndPaint(hps);
+        return 0;
+    }
+    }
+    if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST)
+        ++g.otherInput;
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+void pump(HAB hab, std::chrono::milliseconds d, const std::function<bool()> &done)
+{
+    auto end = std::chrono::steady_clock::now() + d;
+    QMSG q;
+    while (std::chrono::steady_clock::now() < end && !done()) {
+        while (WinPeekMsg(hab, &q, NULLHANDLE, 0, 0, PM_REMOVE))
+            WinDispatchMsg(hab, &q);
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+// Runs the source while our queue is served; its output and exit code.
+std::pair<std::string, int> runSource(HAB hab, const std::vector<std::string> &args)
+{
+    std::string cmd = std::string(ZEQ_HELPER_DIR) + "/xdndsource";
+    for (const std::string &a : args)
+        cmd += " '" + a + "'";
+    cmd += " 2>&1";
+    FILE *f = popen(cmd.c_str(), "r");
+    if (!f)
+        return {"", -1};
+    std::string out;
+    std::thread reader([&] {
+        char buf[256];
+        while (fgets(buf, sizeof buf, f))
+            out += buf;
+    });
+    bool done = false;
+    std::thread waiter([&] {
+        reader.join();
+        done = true;
+    });
+    pump(hab, 15s, [&] { return done; });
+    waiter.join();
+    int st = pclose(f);
+    return {out, WIFEXITED(st) ? WEXITSTATUS(st) : -1};
+}
+
+TEST(Xdnd, FilesFromAnotherProgramArriveAsOs2FileItems)
+{
+    setenv("OS2_DRIVER", "x11", 1);
+    std::string dir = "/tmp/zeq xdnd " + std::to_string(getpid());
+    mkdir(dir.c_str(), 0755);
+    std::ofstream(dir + "/My App.exe") << "x";
+    std::ofstream(dir + "/Gr\xc3\xbcn.cmd") << "x";
+    // C: is the root; D: maps the directory itself.
+    setenv("OS2_DRIVES", ("C:=/;D:=" + dir).c_str(), 1);
+    os2::reloadDriveMap();
+
+    Display *dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    int H = DisplayHeight(dpy, DefaultScreen(dpy));
+    XCloseDisplay(dpy);
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    ASSERT_TRUE(WinRegisterClass(hab, "E2EDrop", targetProc, 0, 0));
+    ULONG fcf = FCF_TITLEBAR | FCF_BORDER;
+    HWND client = NULLHANDLE;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, "E2EDrop", "Drop here", 0, NULLHANDLE, 0,
+                                    &client);
+    ASSERT_NE(frame, NULLHANDLE);
+    WinSetWindowPos(frame, HWND_TOP, 100, 100, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+    pump(hab, 1500ms, [] { return false; });
+    // The middle of the client, in X root coordinates.
+    POINTL pt = {150, 80};
+    WinMapWindowPoints(client, HWND_DESKTOP, &pt, 1);
+    std::string x = std::to_string(pt.x), y = std::to_string(H - 1 - pt.y);
+
+    std::string uriDir = "file://" + dir;
+    for (size_t i = 0; (i = uriDir.find(' ', i)) != std::string::npos;)
+        uriDir.replace(i, 1, "%20");
+    auto [out, rc] = runSource(hab, {"5", "text/uri-list", x, y, uriDir + "/My%20App.exe",
+                                     "file://localhost" + dir.substr(0, 0) + uriDir.substr(7) + "/Gr%C3%BCn.cmd"});
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("finished 1"), std::string::npos) << out;
+    EXPECT_EQ(g.drops, 1);
+    EXPECT_GE(g.overs, 1);
+    EXPECT_EQ(g.rmf, "<DRM_OS2FILE,DRF_UNKNOWN>");
+    EXPECT_EQ(g.names, (std::vector<std::string>{os2::os2Path(dir + "/My App.exe"),
+                                                 os2::os2Path(dir + "/Gr\xc3\xbcn.cmd")}));
+    EXPECT_EQ(g.names.size() == 2 ? g.names[0].substr(0, 3) : "", "D:\\");
+    EXPECT_EQ(g.otherInput, 0);   // the drag sent no mouse input to the window
+
+    // Refused: a version we do not speak, no file list, URIs we do not take.
+    struct Case {
+        std::vector<std::string> args;
+    };
+    const Case bad[] = {
+        {{"6", "text/uri-list", x, y, uriDir + "/My%20App.exe"}},
+        {{"2", "text/uri-list", x, y, uriDir + "/My%20App.exe"}},
+        {{"5", "text/plain", x, y, uriDir + "/My%20App.exe"}},
+        {{"5", "text/uri-list", x, y, uriDir + "/../etc/passwd"}},
+        {{"5", "text/uri-list", x, y, uriDir + "/x%00y"}},
+        {{"5", "text/uri-list", x, y, uriDir + "/bad%zz"}},
+        {{"5", "text/uri-list", x, y, "http://example.com/a.exe"}},
+        {{"5", "text/uri-list", x, y, "file://otherhost/tmp/a.exe"}},
+    };
+    setenv("XDNDSOURCE_MS", "800", 1);
+    for (const Case &c : bad) {
+        g = Drop();
+        auto [o, r] = runSource(hab, c.args);
+        EXPECT_EQ(r, 5) << c.args[0] << " " << c.args[1] << " " << c.args.back() << ": " << o;
+        EXPECT_EQ(g.drops, 0) << c.args.back();
+    }
+
+    WinDestroyWindow(frame);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+} // namespace
