@@ -173,8 +173,13 @@ TEST(Xdnd, FilesFromAnotherProgramArriveAsOs2FileItems)
         {{"5", "text/uri-list", x, y, "http://example.com/a.exe"}},
         {{"5", "text/uri-list", x, y, "file://otherhost/tmp/a.exe"}},
     };
+    Case huge{{"5", "text/uri-list", x, y}};   // more files than a drag takes
+    for (int i = 0; i < 300; ++i)
+        huge.args.push_back(uriDir + "/f" + std::to_string(i));
     setenv("XDNDSOURCE_MS", "800", 1);
-    for (const Case &c : bad) {
+    std::vector<Case> all(std::begin(bad), std::end(bad));
+    all.push_back(huge);
+    for (const Case &c : all) {
         g = Drop();
         auto [o, r] = runSource(hab, c.args);
         EXPECT_EQ(r, 5) << c.args[0] << " " << c.args[1] << " " << c.args.back() << ": " << o;
