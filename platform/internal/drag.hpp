@@ -38,4 +38,17 @@ using ExternalDragReply = void (*)(void *ctx, ULONG kind, ULONG token, bool yes)
 void dragExternal(ExternalDragKind kind, ULONG token, const std::vector<std::string> &hostPaths, POINTL pt,
                   ExternalDragReply reply, void *ctx);
 
+// ---- Our drags of files over other programs (the X11 driver's XDND) ---------
+// Set by a driver that can offer files to other programs. The drag loop
+// calls it on its own thread: over() for each move over another program's
+// window (pt in desktop coordinates, the files as host paths) and answers
+// whether that program takes them so far; leave() when the pointer goes;
+// drop() ends the drag there and answers whether the program took them.
+struct ExternalTarget {
+    bool (*over)(POINTL pt, const std::vector<std::string> &hostPaths);
+    void (*leave)();
+    bool (*drop)();
+};
+void dragSetExternalTarget(const ExternalTarget *t);
+
 } // namespace os2

@@ -13,9 +13,11 @@
 // leaves), shows the no-drop pointer while the answer is not DOR_DROP, and
 // sends DM_DROP to a window that accepted when the button comes up.
 #include "os2.h"
+#include "dosinternal.hpp"
 #include "drag.hpp"
 #include "wm.hpp"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -451,12 +453,32 @@ bool endsDrag(ULONG msg, LONG vk)
 
 bool isMouse(ULONG msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST; }
 
+std::atomic<const ExternalTarget *> gExternal{nullptr};
+
+// The files of a drag of DRM_OS2FILE items as host paths; empty when an
+// item is something else.
+std::vector<std::string> filesOf(PDRAGINFO p)
+{
+    std::vector<std::string> out;
+    PDRAGITEM it = (PDRAGITEM)(p + 1);
+    for (ULONG i = 0; i < p->cditem; ++i) {
+        std::string os2 = strOf(it[i].hstrContainerName) + strOf(it[i].hstrSourceName);
+        std::string host;
+        if (!DrgVerifyRMF(&it[i], "DRM_OS2FILE", NULL) || os2.empty() || hostPath(os2.c_str(), host) != NO_ERROR)
+            return {};
+        out.push_back(host);
+    }
+    return out;
+}
+
 // Over a window of another platform process the messages go to that
-// process (drag.hpp); over other programs' windows nothing can be dropped.
+// process (drag.hpp); over other programs' windows a drag of files is
+// offered through the driver, when it can.
 struct Loop {
     PDRAGINFO pdinfo;
     HWND over = NULLHANDLE;
     PID remote = 0;
+    bool external = false;      // the window under the pointer is another program's
     USHORT dor = DOR_NODROP;
     HPOINTER dragPtr, noDropPtr;
     POINTL last{0, 0};
@@ -464,12 +486,16 @@ struct Loop {
     void leave()
     {
         ULONG r;
-        if (over && remote)
+        const ExternalTarget *ext = gExternal.load();
+        if (over && external && ext)
+            ext->leave();
+        else if (over && remote)
             dragRemote(remote, DRAG_REMOTE_LEAVE, pdinfo, last, &r);
         else if (over && WinIsWindow(0, over))
             WinSendMsg(over, DM_DRAGLEAVE, MPFROMP(pdinfo), MPVOID);
         over = NULLHANDLE;
         remote = 0;
+        external = false;
         dor = DOR_NODROP;
     }
     void moveTo(POINTL pt)
@@ -491,8 +517,16 @@ struct Loop {
         if (over && dor != DOR_NEVERDROP) {
             ULONG r = DOR_NODROP;
             if (wmIsForeign(over)) {
-                if (!remote || !dragRemote(remote, DRAG_REMOTE_OVER, pdinfo, pt, &r))
+                if (!external && (!remote || !dragRemote(remote, DRAG_REMOTE_OVER, pdinfo, pt, &r))) {
+                    // Not a platform program: offer files the other programs' way.
                     r = DOR_NODROP;
+                    external = gExternal.load() != nullptr;
+                }
+                const ExternalTarget *ext = gExternal.load();
+                if (external && ext) {
+                    std::vector<std::string> files = filesOf(pdinfo);
+                    r = !files.empty() && ext->over(pt, files) ? DOR_DROP : DOR_NODROP;
+                }
             } else {
                 r = LONGFROMMR(WinSendMsg(over, DM_DRAGOVER, MPFROMP(pdinfo), MPFROM2SHORT(pt.x, pt.y)));
             }
@@ -504,6 +538,9 @@ struct Loop {
     bool drop()
     {
         ULONG r;
+        const ExternalTarget *ext = gExternal.load();
+        if (external)
+            return ext && ext->drop();
         if (remote)
             return dragRemote(remote, DRAG_REMOTE_DROP, pdinfo, last, &r);
         if (!WinIsWindow(0, over))
@@ -514,6 +551,11 @@ struct Loop {
 };
 
 } // namespace
+
+void os2::dragSetExternalTarget(const ExternalTarget *t)
+{
+    gExternal.store(t);
+}
 
 extern "C" HWND APIENTRY DrgDrag(HWND hwndSource, PDRAGINFO pdinfo, PDRAGIMAGE pdimg, ULONG cdimg,
                                  LONG vkTerminate, PVOID pRsvd)
@@ -529,7 +571,7 @@ extern "C" HWND APIENTRY DrgDrag(HWND hwndSource, PDRAGINFO pdinfo, PDRAGIMAGE p
         pdinfo->usOperation = DO_DEFAULT;
     HAB hab = WinQueryAnchorBlock(hwndSource);
 
-    Loop loop{pdinfo, NULLHANDLE, 0, DOR_NODROP, NULLHANDLE, NULLHANDLE, {0, 0}};
+    Loop loop{pdinfo, NULLHANDLE, 0, false, DOR_NODROP, NULLHANDLE, NULLHANDLE, {0, 0}};
     // The image: an icon given by the source, else the file pointers.
     loop.dragPtr = (pdimg && cdimg && (pdimg->fl & DRG_ICON) && pdimg->hImage)
                        ? (HPOINTER)pdimg->hImage

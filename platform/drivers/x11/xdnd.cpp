@@ -9,13 +9,19 @@
 // sources that are not the one that entered, offers without uri-lists,
 // lists over 1 MB or 256 files, and URIs that are not local files, carry
 // bad escapes or NULs, or step up with ".." are refused.
+//
+// The other way, a drag of DRM_OS2FILE items of ours over another
+// program's XDND-aware window is offered to it as a text/uri-list.
 #include "x11driver.hpp"
 #include "drag.hpp"
 
 #include <X11/Xatom.h>
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <poll.h>
 #include <unistd.h>
 
 namespace os2::x11 {
@@ -204,6 +210,204 @@ bool offersUris(Display *d, const XClientMessageEvent &e, const XAtoms &a)
     return false;
 }
 
+// ---- our drags of files offered to other programs ------------------------------
+// The drag loop's thread drives it; the events of the answering connection
+// (the target's XdndStatus and XdndFinished, its request for the data) are
+// read while it asks.
+
+struct Offer {
+    ::Window win = 0;          // our source window on the answering connection
+    ::Window target = 0;
+    bool entered = false, accepted = false, finished = false, finishedOk = false;
+    int version = 0;
+    std::string data;          // the text/uri-list
+};
+Offer gOffer;
+
+bool connection()
+{
+    if (!gReply && !gDisplayName.empty())
+        gReply = XOpenDisplay(gDisplayName.c_str());
+    return gReply != nullptr;
+}
+
+std::string uriOf(const std::string &path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string u = "file://";
+    for (unsigned char c : path) {
+        if (isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~')
+            u += (char)c;
+        else
+            u += std::string("%") + hex[c >> 4] + hex[c & 15];
+    }
+    return u;
+}
+
+void offerSend(Atom type, long l1, long l2, long l3, long l4)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = gOffer.target;
+    e.xclient.message_type = type;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = (long)gOffer.win;
+    e.xclient.data.l[1] = l1;
+    e.xclient.data.l[2] = l2;
+    e.xclient.data.l[3] = l3;
+    e.xclient.data.l[4] = l4;
+    XSendEvent(gReply, gOffer.target, False, NoEventMask, &e);
+    XFlush(gReply);
+}
+
+// Reads what came on the answering connection. gMu held.
+void offerEvents(const XAtoms &a)
+{
+    while (XPending(gReply)) {
+        XEvent ev;
+        XNextEvent(gReply, &ev);
+        if (ev.type == SelectionRequest && ev.xselectionrequest.selection == a.selection) {
+            XSelectionRequestEvent &r = ev.xselectionrequest;
+            XEvent n{};
+            n.xselection.type = SelectionNotify;
+            n.xselection.requestor = r.requestor;
+            n.xselection.selection = r.selection;
+            n.xselection.target = r.target;
+            n.xselection.time = r.time;
+            n.xselection.property = None;
+            if (r.target == a.uriList && r.property != None && !gOffer.data.empty()) {
+                XChangeProperty(gReply, r.requestor, r.property, a.uriList, 8, PropModeReplace,
+                                (const unsigned char *)gOffer.data.data(), (int)gOffer.data.size());
+                n.xselection.property = r.property;
+            }
+            XSendEvent(gReply, r.requestor, False, NoEventMask, &n);
+            XFlush(gReply);
+        } else if (ev.type == ClientMessage && ev.xclient.format == 32 &&
+                   (::Window)ev.xclient.data.l[0] == gOffer.target && gOffer.target) {
+            if (ev.xclient.message_type == a.status) {
+                gOffer.accepted = (ev.xclient.data.l[1] & 1) != 0;
+            } else if (ev.xclient.message_type == a.finished) {
+                gOffer.finished = true;
+                gOffer.finishedOk = gOffer.version < 5 || (ev.xclient.data.l[1] & 1);
+            }
+        }
+    }
+}
+
+// The XDND-aware window at a root point (searched from the root down), and
+// its version; 0 when none.
+::Window awareAt(const XAtoms &a, int x, int y, int *version)
+{
+    ::Window root = DefaultRootWindow(gReply), w = root;
+    while (true) {
+        int cx, cy;
+        ::Window child = 0;
+        if (!XTranslateCoordinates(gReply, root, w, x, y, &cx, &cy, &child))
+            return 0;
+        if (w != root && w != gOffer.win) {
+            Atom type;
+            int format;
+            unsigned long n = 0, after = 0;
+            unsigned char *p = nullptr;
+            bool yes = XGetWindowProperty(gReply, w, a.aware, 0, 1, False, XA_ATOM, &type, &format, &n, &after,
+                                          &p) == Success && p && n == 1 && format == 32;
+            long v = yes ? *(long *)p : 0;
+            if (p)
+                XFree(p);
+            if (yes) {
+                *version = (int)v;
+                return v >= 3 ? w : 0;
+            }
+        }
+        if (!child)
+            return 0;
+        w = child;
+    }
+}
+
+void offerLeaveLocked(const XAtoms &a)
+{
+    if (gOffer.entered)
+        offerSend(a.leave, 0, 0, 0, 0);
+    gOffer.target = 0;
+    gOffer.entered = gOffer.accepted = gOffer.finished = gOffer.finishedOk = false;
+}
+
+bool offerOver(POINTL pt, const std::vector<std::string> &paths)
+{
+    std::lock_guard<std::mutex> l(gMu);
+    if (!connection())
+        return false;
+    XAtoms a = atomsOf(gReply);
+    if (!gOffer.win) {
+        XSetWindowAttributes at{};
+        at.override_redirect = True;
+        gOffer.win = XCreateWindow(gReply, DefaultRootWindow(gReply), -10, -10, 1, 1, 0, 0, InputOnly,
+                                   CopyFromParent, CWOverrideRedirect, &at);
+    }
+    offerEvents(a);
+    int x = pt.x, y = DisplayHeight(gReply, DefaultScreen(gReply)) - 1 - pt.y;
+    int version = 0;
+    ::Window w = awareAt(a, x, y, &version);
+    if (w != gOffer.target) {
+        offerLeaveLocked(a);
+        if (!w)
+            return false;
+        gOffer.target = w;
+        gOffer.version = std::min(version, kVersion);
+        gOffer.data.clear();
+        for (const std::string &p : paths)
+            gOffer.data += uriOf(p) + "\r\n";
+        XSetSelectionOwner(gReply, a.selection, gOffer.win, CurrentTime);
+        offerSend(a.enter, (long)gOffer.version << 24, (long)a.uriList, 0, 0);
+        gOffer.entered = true;
+    }
+    offerSend(a.position, 0, ((long)x << 16) | (y & 0xffff), CurrentTime, (long)a.copy);
+    // A short wait for this position's answer keeps the pointer in step.
+    for (int i = 0; i < 10; ++i) {
+        pollfd pf{ConnectionNumber(gReply), POLLIN, 0};
+        if (poll(&pf, 1, 5) > 0 || XPending(gReply))
+            offerEvents(a);
+    }
+    return gOffer.accepted;
+}
+
+void offerLeave()
+{
+    std::lock_guard<std::mutex> l(gMu);
+    if (gReply)
+        offerLeaveLocked(atomsOf(gReply));
+}
+
+bool offerDrop()
+{
+    std::unique_lock<std::mutex> l(gMu);
+    if (!gReply || !gOffer.entered)
+        return false;
+    XAtoms a = atomsOf(gReply);
+    offerEvents(a);
+    if (!gOffer.accepted) {
+        offerLeaveLocked(a);
+        return false;
+    }
+    offerSend(a.drop, 0, CurrentTime, 0, 0);
+    // The target asks for the data, then says it is done.
+    for (int i = 0; i < 300 && !gOffer.finished; ++i) {
+        int fd = ConnectionNumber(gReply);
+        l.unlock();
+        pollfd pf{fd, POLLIN, 0};
+        poll(&pf, 1, 10);
+        l.lock();
+        offerEvents(a);
+    }
+    bool ok = gOffer.finished && gOffer.finishedOk;
+    gOffer.target = 0;
+    gOffer.entered = gOffer.accepted = gOffer.finished = gOffer.finishedOk = false;
+    return ok;
+}
+
+const ExternalTarget kOffer = {offerOver, offerLeave, offerDrop};
+
 } // namespace
 
 void xdndMakeAware(Display *d, ::Window w)
@@ -211,6 +415,12 @@ void xdndMakeAware(Display *d, ::Window w)
     XAtoms a = atomsOf(d);
     long v = kVersion;
     XChangeProperty(d, w, a.aware, XA_ATOM, 32, PropModeReplace, (unsigned char *)&v, 1);
+    {
+        std::lock_guard<std::mutex> l(gMu);
+        if (gDisplayName.empty())
+            gDisplayName = DisplayString(d);
+    }
+    dragSetExternalTarget(&kOffer);
 }
 
 bool xdndEvent(Display *d, XEvent &ev, LONG screenH)

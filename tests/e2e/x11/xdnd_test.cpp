@@ -192,4 +192,98 @@ TEST(Xdnd, FilesFromAnotherProgramArriveAsOs2FileItems)
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// The other way: our drag of a file over another program's XDND-aware
+// window (the project's xdndtarget) is offered to it as a file: URI.
+struct Offer {
+    std::string os2File;
+    HWND dropped = NULLHANDLE;
+    bool done = false;
+} gOfferLog;
+
+MRESULT EXPENTRY sourceProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == WM_BEGINDRAG) {
+        PDRAGINFO p = DrgAllocDraginfo(1);
+        std::string f = gOfferLog.os2File;
+        size_t cut = f.find_last_of('\\');
+        DRAGITEM di{};
+        di.hwndItem = hwnd;
+        di.hstrType = DrgAddStrHandle(DRT_UNKNOWN);
+        di.hstrRMF = DrgAddStrHandle("<DRM_OS2FILE,DRF_UNKNOWN>");
+        di.hstrContainerName = DrgAddStrHandle(f.substr(0, cut + 1).c_str());
+        di.hstrSourceName = DrgAddStrHandle(f.substr(cut + 1).c_str());
+        di.fsSupportedOps = DO_COPYABLE;
+        DrgSetDragitem(p, &di, sizeof di, 0);
+        gOfferLog.dropped = DrgDrag(hwnd, p, NULL, 0, VK_ENDDRAG, NULL);
+        gOfferLog.done = true;
+        DrgDeleteDraginfoStrHandles(p);
+        DrgFreeDraginfo(p);
+        return MRFROMLONG(TRUE);
+    }
+    return targetProc(hwnd, msg, mp1, mp2);
+}
+
+TEST(Xdnd, OurFileDragIsOfferedToAnotherProgram)
+{
+    setenv("OS2_DRIVER", "x11", 1);
+    std::string dir = "/tmp/zeq xdnd src " + std::to_string(getpid());
+    mkdir(dir.c_str(), 0755);
+    std::ofstream(dir + "/My App.exe") << "x";
+    setenv("OS2_DRIVES", "C:=/", 1);
+    os2::reloadDriveMap();
+    gOfferLog = Offer();
+    gOfferLog.os2File = os2::os2Path(dir + "/My App.exe");
+    ASSERT_FALSE(gOfferLog.os2File.empty());
+
+    Display *dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    int H = DisplayHeight(dpy, DefaultScreen(dpy));
+    XCloseDisplay(dpy);
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    WinRegisterClass(hab, "E2EDragSource", sourceProc, 0, 0);
+    ULONG fcf = FCF_TITLEBAR | FCF_BORDER;
+    HWND client = NULLHANDLE;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, "E2EDragSource", "Drag from here", 0,
+                                    NULLHANDLE, 0, &client);
+    WinSetWindowPos(frame, HWND_TOP, 100, 100, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+
+    // The other program's window at X 600, 100 (200 x 150).
+    FILE *t = popen((std::string(ZEQ_HELPER_DIR) + "/xdndtarget 600 100").c_str(), "r");
+    ASSERT_NE(t, nullptr);
+    char line[1024] = "";
+    ASSERT_TRUE(fgets(line, sizeof line, t));
+    EXPECT_STREQ(line, "ready\n");
+    pump(hab, 1500ms, [] { return false; });
+
+    POINTL pt = {150, 80};
+    WinMapWindowPoints(client, HWND_DESKTOP, &pt, 1);
+    std::string from = std::to_string(pt.x) + " " + std::to_string(H - 1 - pt.y);
+    std::string cmd = "xdotool mousemove " + from + " mousedown 3 mousemove_relative 10 10 sleep 0.5";
+    for (int k = 1; k <= 6; ++k)
+        cmd += " mousemove " + std::to_string(pt.x + (700 - pt.x) * k / 6) + " " +
+               std::to_string(H - 1 - pt.y + (175 - (H - 1 - pt.y)) * k / 6) + " sleep 0.1";
+    cmd += " sleep 0.3 mouseup 3";   // X button 3 is PM button 2
+    std::thread mover([&] { std::system(cmd.c_str()); });
+    pump(hab, 10s, [] { return gOfferLog.done; });
+    mover.join();
+
+    std::string got;
+    if (fgets(line, sizeof line, t))
+        got = line;
+    int st = pclose(t);
+    std::string uri = "file://";
+    for (char c : dir + "/My App.exe")
+        uri += c == ' ' ? std::string("%20") : std::string(1, c);
+    EXPECT_EQ(got, "data " + uri + "\\n\n");
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    EXPECT_TRUE(gOfferLog.done);
+    EXPECT_NE(gOfferLog.dropped, NULLHANDLE);   // the other program's window took it
+
+    WinDestroyWindow(frame);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 } // namespace
