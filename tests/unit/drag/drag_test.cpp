@@ -3,15 +3,19 @@
 // (button 2 pressed on the source, moves over windows that refuse, never
 // accept and accept, release over the target).
 #include "os2.h"
+#include "dosinternal.hpp"
 #include "os2test_driver.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -407,6 +411,72 @@ TEST_F(DragLoop, DropOnAWindowOfAnotherPlatformProcess)
     EXPECT_EQ(line, want);
     EXPECT_EQ(DosFreeMem(block), (APIRET)NO_ERROR);
     os2test::destroyForeign(peer);
+}
+
+// What another process may send to this one's drag listener: records that
+// are short, of another version or kind, or name a drag information that
+// is none get no drop and no answer that says yes.
+TEST_F(DragLoop, TheListenerRefusesBadRequests)
+{
+    std::string path = os2::runtimeDir() + "/drg-" + std::to_string(getpid());
+    auto ask = [&](const void *rec, size_t n, ULONG *answer) {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un sa{};
+        sa.sun_family = AF_UNIX;
+        strncpy(sa.sun_path, path.c_str(), sizeof sa.sun_path - 1);
+        if (connect(fd, (sockaddr *)&sa, sizeof sa) != 0) {
+            close(fd);
+            return -1;
+        }
+        send(fd, rec, n, 0);
+        shutdown(fd, SHUT_WR);
+        ULONG a[3] = {0, 0, 0};
+        ssize_t got = 0, k;
+        while (got < (ssize_t)sizeof a && (k = recv(fd, (char *)a + got, sizeof a - got, 0)) > 0)
+            got += k;
+        close(fd);
+        if (answer)
+            *answer = a[2];
+        return (int)got;
+    };
+    POINTL c = centre(accept);
+    struct Rq { ULONG magic, version, kind, pdinfo; LONG x, y; };
+    const ULONG magic = 0x4752445a;
+    PDRAGINFO p = DrgAllocDraginfo(1);
+    ASSERT_NE(p, nullptr);
+    const struct {
+        Rq rq;
+        size_t len;
+        int wantBytes;        // 12: answered, 0: dropped
+        ULONG wantAnswer;
+    } cases[] = {
+        {{magic, 1, 1, (ULONG)(uintptr_t)p, c.x, c.y}, 10, 0, 0},              // short
+        {{magic ^ 1, 1, 1, (ULONG)(uintptr_t)p, c.x, c.y}, sizeof(Rq), 0, 0},  // not ours
+        {{magic, 2, 1, (ULONG)(uintptr_t)p, c.x, c.y}, sizeof(Rq), 0, 0},      // another version
+        {{magic, 1, 9, (ULONG)(uintptr_t)p, c.x, c.y}, sizeof(Rq), 0, 0},      // no such kind
+        {{magic, 1, 1, (ULONG)(uintptr_t)p, 100000, c.y}, sizeof(Rq), 0, 0},   // off any screen
+        {{magic, 1, 1, 0x61230000u, c.x, c.y}, sizeof(Rq), 12, DOR_NEVERDROP}, // no drag information
+        {{magic, 1, 3, 0x12345678u, c.x, c.y}, sizeof(Rq), 12, DOR_NEVERDROP}, // a drop of nothing
+    };
+    for (const auto &k : cases) {
+        ULONG answer = 0xffff;
+        std::atomic<bool> done{false};
+        std::thread t([&] {
+            EXPECT_EQ(ask(&k.rq, k.len, &answer), k.wantBytes) << k.rq.kind;
+            done = true;
+        });
+        // The listener's sends are handled while this thread serves its queue.
+        for (int i = 0; i < 5000 && !done; ++i) {
+            os2test::pumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        t.join();
+        if (k.wantBytes) {
+            EXPECT_EQ(answer, k.wantAnswer);
+        }
+    }
+    EXPECT_TRUE(gLog.seen.empty());   // no window was told of any of them
+    DrgFreeDraginfo(p);
 }
 
 } // namespace
