@@ -1,5 +1,5 @@
-// dragpeer - the other process of a drag: a window of its own at 300,300
-// (200 x 150) that takes a drop of one "<DRM_WPS2ZEQ,DRF_WPS2ZEQ>" item.
+// dragpeer - the other process of a drag: a frame of its own at 300,300
+// (200 x 150) whose client takes a drop of one "<DRM_WPS2ZEQ,DRF_WPS2ZEQ>" item.
 // On the drop it gets the shared block named by the item id, and prints
 //   drop <item id> <DosGetSharedMem rc> <text in the block> | <container>
 // then ends. "ready" goes out once the window is up; it gives up after
@@ -49,17 +49,21 @@ int main()
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     WinRegisterClass(hab, "DragPeer", peerProc, 0, 0);
-    HWND hwnd = WinCreateWindow(HWND_DESKTOP, "DragPeer", "Peer", WS_VISIBLE, 300, 300, 200, 150, NULLHANDLE,
-                                HWND_TOP, 1, NULL, NULL);
-    if (!hwnd)
+    // A frame, as the menu setup dialog is: other programs see it as a
+    // top-level window of this process.
+    ULONG fcf = FCF_TITLEBAR | FCF_BORDER;
+    HWND hwnd = NULLHANDLE;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "DragPeer", "Peer", 0, NULLHANDLE, 0, &hwnd);
+    if (!frame || !hwnd)
         return 1;
+    WinSetWindowPos(frame, HWND_TOP, 300, 300, 200, 150, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER);
     WinStartTimer(hab, hwnd, 1, 20000);
     printf("ready\n");
     fflush(stdout);
     QMSG q;
     while (WinGetMsg(hab, &q, NULLHANDLE, 0, 0))
         WinDispatchMsg(hab, &q);
-    WinDestroyWindow(hwnd);
+    WinDestroyWindow(frame);
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
     return 0;
