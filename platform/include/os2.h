@@ -22,6 +22,7 @@
 #include "pmprf.h"
 #include "pmshl.h"
 #include "pmstddlg.h"
+#include "pmdrg.h"
 #include "pmdesk.h"
 #include "os2rtl.h"
 

@@ -1,5 +1,6 @@
 // wmcore.cpp - the global state, handles, anchor blocks, message queues,
 // window classes, error information and the clock.
+#include "drag.hpp"
 #include "wmstate.hpp"
 #include "os2test_wm.h"
 #include "sysclasses.hpp"
@@ -264,6 +265,8 @@ extern "C" HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg)
     }
     HMQ h = q->hmq;
     s.queues[h] = std::move(q);
+    // Drags from other processes of the platform can reach us from now on.
+    os2::dragStartListener();
     // The first program of the platform on a display brings the system's
     // Window List along.
     if (first && driver().claimDisplayService("WINDOW_LIST")) {

@@ -110,6 +110,7 @@ bool X11Driver::createSurface(HWND hwnd, const RECTL &rc, ULONG flags)
         wmh.flags = InputHint;
         wmh.input = False;
         XSetWMHints(dpy_, win, &wmh);
+        xdndMakeAware(dpy_, win);
     }
     long pid = getpid();
     XChangeProperty(dpy_, win, a_.NET_WM_PID, XA_CARDINAL, 32, PropModeReplace,

@@ -133,6 +133,12 @@ ULONG altVkOfKey(Display *dpy, unsigned keycode, unsigned state);
 // Keeps Xlib from ending the process when the connection is lost.
 void installExitHandler(Display *d);
 
+// Drops from other X programs (xdnd.cpp): marks one of our windows as a
+// target; takes the XDND messages and selection answers of the event
+// thread (true when the event was one of them).
+void xdndMakeAware(Display *d, ::Window w);
+bool xdndEvent(Display *d, XEvent &ev, LONG screenH);
+
 class X11Driver final : public Driver {
 public:
     enum Hit { HitOurs, HitForeign, HitDesktop, HitUnknown };
