@@ -495,6 +495,10 @@ bool waitRunning(pid_t pid, double ms)
     return false;
 }
 
+// The program's default desktop flags without the spooler window
+// (DS_DEFAULT less DS_SPOOLER): virtual desktop, overview, click to move.
+constexpr ULONG kDesktopNoSpooler = 0x4052;
+
 struct Settings {
     ULONG status = 0;          // 0: the program's default
     ULONG click = 115;         // WM_BUTTON1DBLCLK
@@ -1092,7 +1096,7 @@ void moveZeq()
     Settings s;
     // Virtual desktop and overview; the edge scrolls without a click.
     const char *status = std::getenv("ZEQBENCH_STATUS");
-    s.status = status ? ULONG(std::strtoul(status, nullptr, 0)) : 0x6052;
+    s.status = status ? ULONG(std::strtoul(status, nullptr, 0)) : kDesktopNoSpooler;
     s.scroll = 100;
     std::string dir = programDir(20, s);
     pid_t pid = startZeq(dir);
@@ -1165,19 +1169,45 @@ void moveZeq()
 
 // ---- 3. start-up -------------------------------------------------------------------------------------
 
+// The message boxes the program has shown so far (one line each).
+std::vector<std::string> boxesShown()
+{
+    std::vector<std::string> v;
+    std::ifstream in(runtimeDir + "/boxes.log");
+    std::string line;
+    while (std::getline(in, line))
+        v.push_back(line);
+    return v;
+}
+
+// The start itself, not a message box in it: the profile leaves out the
+// spooler (not built here), the program directory holds everything the
+// program looks for. A start that shows a box all the same (its beeps and
+// its answer hold the start up) is a failed sample.
 void startup()
 {
-    std::string dir = programDir(20, Settings{});
+    Settings s;
+    s.status = kDesktopNoSpooler;
+    std::string dir = programDir(20, s);
     std::vector<double> t, rss, hwm;
     int failures = 0;
     for (int i = 0; i < opt.starts; ++i) {
         double ms = 0;
+        size_t before = boxesShown().size();
         pid_t pid = startZeq(dir, &ms);
         if (!pid) {
             ++failures;
             continue;
         }
         drain(1500);
+        std::vector<std::string> boxes = boxesShown();
+        if (boxes.size() > before) {
+            for (size_t k = before; k < boxes.size(); ++k)
+                std::fprintf(stderr, "zeqbench: %s: the start showed a box: %s\n", opt.label.c_str(), boxes[k].c_str());
+            ++failures;
+            stop(pid);
+            continue;
+        }
         t.push_back(ms);
         rss.push_back(statusKb(pid, "VmRSS"));
         hwm.push_back(statusKb(pid, "VmHWM"));

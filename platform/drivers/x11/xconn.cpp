@@ -212,9 +212,17 @@ bool X11Driver::open(DriverSink *sink)
     scan();
     refreshDirty();
     updateStacking();
-    startRecord();
     XFlush(dpy_);
-    thread_ = std::thread([this] { eventThread(); });
+    // Global input is recorded on a connection of its own, set up by the
+    // event thread: the start does not wait for a second connection.
+    thread_ = std::thread([this] {
+        {
+            std::lock_guard lk(mu_);
+            if (!stop_ && usable())
+                startRecord();
+        }
+        eventThread();
+    });
     return true;
 }
 
