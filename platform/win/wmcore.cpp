@@ -4,6 +4,7 @@
 #include "wmstate.hpp"
 #include "os2test_wm.h"
 #include "sysclasses.hpp"
+#include "gpi_bridge.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -182,6 +183,7 @@ extern "C" HAB APIENTRY WinInitialize(ULONG flOptions)
             registerOwnClass("#32766", desktopProc, 0);
             registerOwnClass("#32767", desktopProc, 0);
             registerOwnClass("#ForeignTop", foreignProc, CS_FRAME);
+            os2::gpiPrepareFonts();
             os2::driver().open(&sink());
             createSpecialWindows();
             installSignals();

@@ -376,8 +376,10 @@ void X11Driver::setPointerPos(POINTL pt)
         return;
     int x = std::clamp<LONG>(pt.x, 0, scrW_ - 1);
     int y = std::clamp<LONG>(scrH_ - 1 - pt.y, 0, scrH_ - 1);
+    // Done when it returns, as PM's is: a program asking the server next
+    // (another client) must find the pointer there.
     XWarpPointer(dpy_, None, root_, 0, 0, 0, 0, x, y);
-    XFlush(dpy_);
+    XSync(dpy_, False);
 }
 
 Cursor X11Driver::fontCursor(ULONG sptr)
