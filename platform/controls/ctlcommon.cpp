@@ -107,13 +107,16 @@ Colors colors(HWND hwnd, LONG sysFg, LONG sysBg)
 
 Paint::Paint(HWND hwnd, bool beginPaint) : hwnd_(hwnd), begin_(beginPaint)
 {
+    RECTL upd{0, 0, 0, 0};
     if (begin_) {
-        RECTL upd;
         hps_ = WinBeginPaint(hwnd, NULLHANDLE, &upd);
     } else {
         hps_ = WinGetPS(hwnd);
     }
     WinQueryWindowRect(hwnd, &rc_);
+    upd_ = rc_;
+    if (hps_ && begin_)
+        upd_ = upd;
     if (hps_)
         GpiCreateLogColorTable(hps_, 0, LCOLF_RGB, 0, 0, NULL);
 }
@@ -225,6 +228,16 @@ void Paint::textAt(LONG x, LONG y, const char *s, LONG len, LONG rgb)
     POINTL p{x, y};
     GpiSetColor(hps_, rgb);
     GpiCharStringAt(hps_, &p, len, (PCH)s);
+}
+
+void Paint::textClipped(LONG x, LONG y, const RECTL &clip, const char *s, LONG len, LONG rgb)
+{
+    if (len <= 0 || clip.xRight <= clip.xLeft || clip.yTop <= clip.yBottom)
+        return;
+    POINTL p{x, y};
+    RECTL r = clip;
+    GpiSetColor(hps_, rgb);
+    GpiCharStringPosAt(hps_, &p, &r, CHS_CLIP, len, (PCH)s, NULL);
 }
 
 void Paint::clip(const RECTL &rc)

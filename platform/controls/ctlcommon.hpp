@@ -73,6 +73,8 @@ public:
 
     HPS hps() const { return hps_; }
     const RECTL &rect() const { return rc_; }
+    // The part to paint: the update rectangle of WinBeginPaint, else the window.
+    const RECTL &update() const { return upd_; }
     void fill(const RECTL &rc, LONG rgb);
     void line(LONG x1, LONG y1, LONG x2, LONG y2, LONG rgb);
     void frame(const RECTL &rc, LONG rgb);
@@ -85,6 +87,8 @@ public:
     LONG descender();
     // Text at a baseline point.
     void textAt(LONG x, LONG y, const char *s, LONG len, LONG rgb);
+    // The same, cut at the edges of clip.
+    void textClipped(LONG x, LONG y, const RECTL &clip, const char *s, LONG len, LONG rgb);
     // Text laid out in rc by DT_* flags (alignment, DT_WORDBREAK,
     // DT_MNEMONIC with '~'). Returns the height used.
     LONG text(const RECTL &rc, const char *s, ULONG dt, LONG rgb);
@@ -95,6 +99,7 @@ private:
     HPS hps_ = NULLHANDLE;
     bool begin_;
     RECTL rc_{0, 0, 0, 0};
+    RECTL upd_{0, 0, 0, 0};
     LONG ascent_ = -1, descent_ = 0, height_ = 0;
     void metrics();
 };

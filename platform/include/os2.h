@@ -31,6 +31,9 @@
 #if __has_include("pmctrl.h")
 #include "pmctrl.h"
 #endif
+#if __has_include("pmcnr.h")
+#include "pmcnr.h"
+#endif
 #if __has_include("pmmenu.h")
 #include "pmmenu.h"
 #endif

@@ -24,6 +24,9 @@ enum os2_message_ids {
 #if __has_include("os2msgs_shl.def")
 #include "os2msgs_shl.def"
 #endif
+#if __has_include("os2msgs_cnr.def")
+#include "os2msgs_cnr.def"
+#endif
 #undef OS2_MSG
   OS2_MSG_LAST_ENUM_
 };

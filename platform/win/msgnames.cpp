@@ -17,6 +17,9 @@ const MsgName kNames[] = {
 #if __has_include("os2msgs_shl.def")
 #include "os2msgs_shl.def"
 #endif
+#if __has_include("os2msgs_cnr.def")
+#include "os2msgs_cnr.def"
+#endif
 #undef OS2_MSG
   {0, nullptr}
 };
