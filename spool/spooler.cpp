@@ -572,8 +572,25 @@ ULONG APIENTRY SpoolerInitialize(HMODULE hmodHook)
     WinSetWindowText(hwndSpoolerFrame, (PSZ)ZEQ_SPOOLER_TITLE);
     WinSetWindowPos(hwndSpoolerFrame, NULLHANDLE, pHP->swpSpooler.x, pHP->swpSpooler.y, pHP->swpSpooler.cx,
                     pHP->swpSpooler.cy, SWP_SIZE | SWP_MOVE | SWP_HIDE | SWP_DEACTIVATE);
+    /* A stored place equal to the new frame's (0, 0 and no size) moves and
+     * sizes nothing, so the rules are applied here once. */
+    PlaceSpooler(pHP->hwndSpooler);
     hwndSpoolerMenu = WinLoadMenu(pHP->hwndSpooler, pHP->hDLLSpooler, ID_SPOOLERMENU);
     return 0;
+}
+
+/* The library's termination: its window goes with it, so that no window
+ * is left whose procedure is no longer loaded. */
+__attribute__((destructor)) static void SpoolerTerminate(void)
+{
+    if (pHP == NULL)
+        return;
+    if (hwndSpoolerMenu != NULLHANDLE && WinIsWindow(pHP->hab, hwndSpoolerMenu))
+        WinDestroyWindow(hwndSpoolerMenu);
+    if (hwndSpoolerFrame != NULLHANDLE && WinIsWindow(pHP->hab, hwndSpoolerFrame))
+        WinDestroyWindow(hwndSpoolerFrame);
+    hwndSpoolerMenu = hwndSpoolerFrame = NULLHANDLE;
+    pHP->hwndSpooler = pHP->hwndSpoolerContainer = NULLHANDLE;
 }
 
 OS2_ORDINALS_BEGIN

@@ -34,7 +34,7 @@ public:
     {
         run("rm -rf '" + dir_ + "'");
         std::string out;
-        int rc = run(script() + " start '" + dir_ + "'", &out);
+        int rc = run(script() + " start '" + dir_ + "' " + std::to_string(getpid()), &out);
         if (rc != 0) {
             skipped_ = rc == 77;
             error_ = out;
