@@ -20,11 +20,13 @@
 #include "cupsmap.hpp"
 
 #include <cups/cups.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -63,11 +65,47 @@ Snapshot gSized;               // what the last sizing call read
 std::map<std::string, std::map<USHORT, ULONG>> gJobIds;   // queue -> 16-bit id -> id
 std::map<std::string, bool> gClasses;                      // queue -> is a class
 
+// A scheduler that stops answering: the request's connection is shut
+// after this long, so the caller's window is not held up for good.
+// (libcups's own timeout would do it too, but makes every read wait on the
+// socket first: an enumeration takes 2.5 times as long with it.)
+constexpr auto kAnswerTime = std::chrono::seconds(5);
+
+class AnswerGuard {
+public:
+    AnswerGuard(http_t *h, bool &fired) : fd_(httpGetFd(h)), fired_(fired), thread_([this] { watch(); }) {}
+    ~AnswerGuard()
+    {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    AnswerGuard(const AnswerGuard &) = delete;
+    AnswerGuard &operator=(const AnswerGuard &) = delete;
+
+private:
+    void watch()
+    {
+        std::unique_lock<std::mutex> l(lock_);
+        if (!cv_.wait_for(l, kAnswerTime, [this] { return done_; })) {
+            fired_ = true;
+            shutdown(fd_, SHUT_RDWR);
+        }
+    }
+    int fd_;
+    bool &fired_;
+    std::mutex lock_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;   // last: it starts once the rest is there
+};
+
 http_t *connectScheduler()
 {
     http_t *h = httpConnect2(cupsServer(), ippPort(), NULL, AF_UNSPEC, cupsEncryption(), 1, 5000, NULL);
-    if (h)
-        httpSetTimeout(h, 10.0, NULL, NULL);
     return h;
 }
 
@@ -86,8 +124,19 @@ ipp_t *request(const std::function<ipp_t *()> &make, ipp_status_t *status)
             *status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
             return nullptr;
         }
-        ipp_t *resp = cupsDoRequest(gHttp, make(), "/");
+        bool timedOut = false;
+        ipp_t *resp;
+        {
+            AnswerGuard guard(gHttp, timedOut);
+            resp = cupsDoRequest(gHttp, make(), "/");
+        }
         *status = cupsLastError();
+        if (timedOut) {
+            ippDelete(resp);
+            disconnect();
+            *status = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+            return nullptr;   // no second try: it would wait as long again
+        }
         if (resp)
             return resp;
         if (*status < IPP_STATUS_ERROR_INTERNAL && *status != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)

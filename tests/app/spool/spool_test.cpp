@@ -587,6 +587,26 @@ TEST_F(Spool, SchedulerGoneStaleRowsAndOddNames)
     EXPECT_EQ(r[0].col[4], "kept");
 }
 
+TEST_F(Spool, SchedulerThatStopsAnsweringEndsTheRefresh)
+{
+    ASSERT_TRUE(cupsd->queue("Q"));
+    cupsd->submit("Q", "a");
+    refresh();
+    ASSERT_EQ(rows().size(), 1u);
+    std::string pid;
+    std::ifstream(cupsd->dir() + "/cupsd.pid") >> pid;
+    ASSERT_FALSE(pid.empty());
+    cupsd->run("kill -STOP " + pid);
+    auto t0 = std::chrono::steady_clock::now();
+    refresh();
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    cupsd->run("kill -CONT " + pid);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_LT(took, 25.0) << "the window waited " << took << " s";
+    refresh();
+    EXPECT_EQ(rows().size(), 1u) << "answering again, the list is back";
+}
+
 TEST_F(Spool, TenThousandJobs)
 {
     ASSERT_TRUE(cupsd->queue("Big"));
