@@ -27,6 +27,7 @@ static HWND hwndSpoolerMenu;
 static PFNWP pfnContainerProc;
 static CNRINFO cnrinfoSpooler;
 static PFN pfnSplInitialize;
+static BOOL fProcessEnding;             /* exit() has begun: the platform goes first */
 
 /* A row named by what it shows: queue and job. */
 typedef struct _ROWKEY {
@@ -537,6 +538,11 @@ static MRESULT EXPENTRY SpoolerWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPAR
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+static void ProcessEnding(void)
+{
+    fProcessEnding = TRUE;
+}
+
 /* ---- The export --------------------------------------------------------------- */
 ULONG APIENTRY SpoolerInitialize(HMODULE hmodHook)
 {
@@ -549,6 +555,8 @@ ULONG APIENTRY SpoolerInitialize(HMODULE hmodHook)
     if (DosQueryProcAddr(hmodHook, 4, NULL, &pfn) != NO_ERROR || pfn == NULL)
         return 2;
     pHP = (PHOOKPARAMETERS)(PVOID)pfn;
+    /* Registered after the platform's own state: at exit it runs first. */
+    atexit(ProcessEnding);
     if (DosLoadModule(szError, sizeof(szError), "PMSPL", &hmodSpooler) != NO_ERROR)
         return 2;
     if (DosQueryProcAddr(hmodSpooler, 0, "SPL32QMINITIALIZE", &pfnSplInitialize) != NO_ERROR) {
@@ -583,7 +591,7 @@ ULONG APIENTRY SpoolerInitialize(HMODULE hmodHook)
  * is left whose procedure is no longer loaded. */
 __attribute__((destructor)) static void SpoolerTerminate(void)
 {
-    if (pHP == NULL)
+    if (pHP == NULL || fProcessEnding)
         return;
     if (hwndSpoolerMenu != NULLHANDLE && WinIsWindow(pHP->hab, hwndSpoolerMenu))
         WinDestroyWindow(hwndSpoolerMenu);

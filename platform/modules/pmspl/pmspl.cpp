@@ -597,6 +597,10 @@ void stopWatching()
     w.stop = false;
 }
 
+// At exit the watcher is stopped before the window manager's state goes
+// (this runs before the destructors of what was there when it was set).
+void stopAtExit() { stopWatching(); }
+
 __attribute__((destructor)) void unload()
 {
     stopWatching();
@@ -671,6 +675,11 @@ SPLERR APIENTRY SplWatchChanges(HWND hwndNotify, ULONG msg)
         return NO_ERROR;   // the running watcher takes the new window
     if (w.thread.joinable())
         w.thread.join();   // ended by itself (the window was hidden)
+    static bool atExitSet = false;
+    if (!atExitSet) {
+        atexit(stopAtExit);
+        atExitSet = true;
+    }
     w.ended = false;
     w.thread = std::thread(watch);
     return NO_ERROR;

@@ -447,6 +447,43 @@ TEST_F(Spool, UnselectedRowEmptySpaceAndDoubleClick)
     EXPECT_EQ(st[ids[2]], IPP_JSTATE_HELD);
 }
 
+TEST_F(Spool, ARefreshWhileTheMenuIsOpenLeavesNoStaleRow)
+{
+    ASSERT_TRUE(cupsd->queue("Q"));
+    std::vector<int> ids;
+    for (int i = 0; i < 3; ++i)
+        ids.push_back(cupsd->submit("Q", "doc" + std::to_string(i)));
+    showStill();
+    std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 3u);
+    for (const Row &row : r)
+        select(row);
+    POINTL at = screenPoint(r[1]);
+    clickTime += 1000;
+    os2test::click(2, at.x, at.y, clickTime);
+    pump();
+    HWND menu = visibleMenu();
+    ASSERT_TRUE(menu);
+    // Someone else takes the first job away, and the list is refreshed
+    // (the timer, a change) while the menu is open.
+    cupsd->run("cancel -x " + std::to_string(ids[0]));
+    int cancels = logged("Cancel-Job");
+    refresh();
+    ASSERT_EQ(rows().size(), 2u);
+    RECTL rc{};
+    ASSERT_TRUE(WinSendMsg(menu, MM_QUERYITEMRECT, MPFROM2SHORT(ID_SPOOLERDELETEJOB, TRUE), MPFROMP(&rc)));
+    POINTL p{(rc.xLeft + rc.xRight) / 2, (rc.yBottom + rc.yTop) / 2};
+    WinMapWindowPoints(menu, HWND_DESKTOP, &p, 1);
+    clickTime += 1000;
+    os2test::click(1, p.x, p.y, clickTime);
+    pump();
+    EXPECT_EQ(logged("Cancel-Job") - cancels, 2) << "the two rows still there, not the one that went";
+    std::map<int, int> st = jobStates();
+    for (int i = 1; i < 3; ++i)
+        EXPECT_TRUE(!st.count(ids[i]) || st[ids[i]] == IPP_JSTATE_CANCELED) << ids[i];
+    EXPECT_TRUE(rows().empty() || rows()[0].job == 0);
+}
+
 TEST_F(Spool, QueueHeldAndReleased)
 {
     ASSERT_TRUE(cupsd->queue("Q1"));
