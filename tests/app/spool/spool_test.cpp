@@ -538,6 +538,41 @@ TEST_F(Spool, MoveAndSizeRules)
     pump();
 }
 
+std::vector<std::pair<ULONG, ULONG>> helpShown;
+
+MRESULT EXPENTRY FakeHelpProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == HM_DISPLAY_HELP) {
+        helpShown.push_back({LONGFROMMP(mp1), LONGFROMMP(mp2)});
+        return 0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(Spool, HelpAndTheSplitBarKeptAtTheEnd)
+{
+    WinRegisterClass(hab, "Test - Help", FakeHelpProc, 0, 0);
+    HWND help = WinCreateWindow(HWND_OBJECT, "Test - Help", "", 0, 0, 0, 0, 0, HWND_OBJECT, HWND_TOP, 1, NULL, NULL);
+    pHP->hwndHelp = help;
+    WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(ID_SPOOLERHELP), MPFROM2SHORT(CMDSRC_MENU, TRUE));
+    pump();
+    pHP->hwndHelp = NULLHANDLE;
+    WinDestroyWindow(help);
+    EXPECT_EQ(helpShown, (std::vector<std::pair<ULONG, ULONG>>{{258, HM_RESOURCEID}}));
+
+    // The main window's WM_DESTROY at exit: the split bar where the user left it.
+    ASSERT_TRUE(cupsd->queue("Q"));
+    refresh();
+    ASSERT_EQ(rows().size(), 1u);
+    CNRINFO ci{};
+    ci.xVertSplitbar = 173;
+    WinSendMsg(cnr(), CM_SETCNRINFO, MPFROMP(&ci), MPFROMLONG(CMA_XVERTSPLITBAR));
+    WinSendMsg(client(), WM_DESTROY, 0, 0);
+    EXPECT_EQ(pHP->ulSplitbarPosition, 173u);
+    EXPECT_TRUE(rows().empty()) << "the rows and their texts are freed";
+    pHP->ulSplitbarPosition = 100;
+}
+
 TEST_F(Spool, ChangesRefreshTheShownWindowKeepingTheSelection)
 {
     ASSERT_TRUE(cupsd->queue("Live"));
