@@ -684,6 +684,7 @@ TEST_F(Spool, TenThousandJobs)
     ASSERT_TRUE(cupsd->queue("Big"));
     std::vector<int> ids = createJobs("Big", 10000);
     ASSERT_GT(ids.back(), 0) << cupsLastErrorString();
+    WinShowWindow(frame(), TRUE);
     auto t0 = std::chrono::steady_clock::now();
     refresh();
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
