@@ -34,7 +34,7 @@ struct Row {
 HAB hab;
 HMODULE hmodHook, hmodSpool;
 PHOOKPARAMETERS pHP;
-ULONG ulInit = 99;
+ULONG ulInit = 99, ulNoScheduler = 99;
 ULONG clickTime = 100000;
 os2test::PrivateCupsd *cupsd;
 
@@ -42,9 +42,6 @@ class Spool : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        cupsd = new os2test::PrivateCupsd("/tmp/zeqspl-" + std::to_string(getpid()));
-        if (!cupsd->start())
-            return;
         hab = WinInitialize(0);
         WinCreateMsgQueue(hab, 0);
         CHAR szError[64];
@@ -52,6 +49,22 @@ protected:
         PFN pfn = nullptr;
         ASSERT_EQ(DosQueryProcAddr(hmodHook, 4, NULL, &pfn), NO_ERROR);
         pHP = (PHOOKPARAMETERS)(PVOID)pfn;
+        // No scheduler where the settings point: the initialisation's own
+        // code, before anything is made. (The client settings are read
+        // once per thread: this thread's are its own.)
+        setenv("CUPS_SERVER", "/nonexistent/zeq-no-cups.sock", 1);
+        std::thread([] {
+            CHAR sz[64];
+            HMODULE hmod;
+            PFN pfnInit = nullptr;
+            if (DosLoadModule(sz, sizeof sz, "ZEQSpool", &hmod) == NO_ERROR &&
+                DosQueryProcAddr(hmod, 1, NULL, &pfnInit) == NO_ERROR)
+                ulNoScheduler = ((ULONG(APIENTRY *)(HMODULE))pfnInit)(hmodHook);
+        }).join();
+        unsetenv("CUPS_SERVER");
+        cupsd = new os2test::PrivateCupsd("/tmp/zeqspl-" + std::to_string(getpid()));
+        if (!cupsd->start())
+            return;
         memset(pHP, 0, sizeof *pHP);
         pHP->hab = hab;
         pHP->lDesktopCx = 1024;
@@ -263,6 +276,7 @@ TEST_F(Spool, StatusTextsWithTheirSuffixes)
 
 TEST_F(Spool, WindowHiddenAtTheStoredPlaceWithItsColumns)
 {
+    EXPECT_EQ(ulNoScheduler, (ULONG)NERR_SpoolerNotLoaded) << "without a scheduler";
     char title[64];
     WinQueryWindowText(frame(), sizeof title, title);
     EXPECT_STREQ(title, "Zeq Spooler");
