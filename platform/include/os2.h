@@ -16,6 +16,7 @@
 #include "pmgpi.h"
 #include "pmwindraw.h"
 #include "pmctrl.h"
+#include "pmcnr.h"
 #include "pmmenu.h"
 #include "pmdlg.h"
 #include "pmhelp.h"
@@ -23,6 +24,7 @@
 #include "pmshl.h"
 #include "pmstddlg.h"
 #include "pmdrg.h"
+#include "pmspl.h"
 #include "pmdesk.h"
 #include "os2rtl.h"
 
