@@ -1,0 +1,478 @@
+// The program installation notebook run on one record, driven through the
+// responder: what the pages show, what OK stores, the hotkey table before
+// and after, the enabling rules, the window list, help and Escape.
+#include "sessiontest.hpp"
+#include "proginst.h"
+#include "menutree.h"
+#include "os2test_driver.h"
+#include "snapshot.hpp"
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace sessiontest;
+
+namespace {
+
+std::vector<ULONG> helpPanels;
+
+MRESULT EXPENTRY HelpProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == HM_DISPLAY_HELP) {
+        helpPanels.push_back(SHORT1FROMMP(mp1));
+        return 0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+const char kKeys[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+class Notebook : public Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        for (ULONG i = 0; i < ZEQ_KEYCOUNT; i++) {
+            keys[i] = KEYDATA{};
+            keys[i].usFlags = i < 36 ? KC_CTRL : KC_ALT;
+            keys[i].usCharacter = (UCHAR)kKeys[i % 36];
+        }
+        HookParameters.pKeyData = keys;
+        HookParameters.lVirtualDesktopLeft = -1024;
+        HookParameters.lVirtualDesktopRight = 2048;
+        HookParameters.lVirtualDesktopBottom = -768;
+        HookParameters.lVirtualDesktopTop = 1536;
+        helpPanels.clear();
+        WinRegisterClass(hab, "NotebookTestHelp", HelpProc, 0, 0);
+        hwndHelp = WinCreateWindow(HWND_OBJECT, "NotebookTestHelp", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_BOTTOM, 1,
+                                   nullptr, nullptr);
+        HookParameters.hwndHelp = hwndHelp;
+        std::memset(&sd, 0, sizeof(sd));
+    }
+    void TearDown() override
+    {
+        free(sd.PgmDosSettings);
+        free(sd.PgmEnvironment);
+        WinDestroyWindow(hwndHelp);
+        Fixture::TearDown();
+    }
+
+    // A record as the menu setup dialog hands it over: heap settings texts.
+    void entry(const char *title, const char *name, USHORT type, const char *dos = "", const char *env = "")
+    {
+        CopyText((PCHAR)sd.PgmTitle, title, sizeof(sd.PgmTitle));
+        CopyText((PCHAR)sd.PgmName, name, sizeof(sd.PgmName));
+        sd.PgmDosSettings = strdup(dos);
+        sd.PgmEnvironment = strdup(env);
+        sd.SessionType = type;
+        sd.KeyControl = KC_CTRL;
+        sd.WindowControl = SWP_RESTORE;
+        sd.InitXPos = 150;
+        sd.InitYPos = 105;
+        sd.InitXSize = 700;
+        sd.InitYSize = 490;
+        sd.pMenuData = &node;
+    }
+
+    // Runs dialog 400; fn sees it once its pages are filled.
+    ULONG run(std::function<void(HWND)> fn)
+    {
+        responder.onDialog(IDD_PROGRAMINSTALLATION, [&, fn](HWND dlg) {
+            os2test::pumpMessages();
+            fn(dlg);
+        });
+        return ProgramInstallation(HWND_DESKTOP, &sd);
+    }
+
+    static HWND page(HWND dlg, int index)
+    {
+        HWND book = WinWindowFromID(dlg, IDNB_PROGRAM);
+        ULONG id = LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, MPVOID, MPFROM2SHORT(BKA_FIRST, BKA_MAJOR)));
+        for (int i = 0; i < index; i++)
+            id = LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, MPFROMLONG(id), MPFROM2SHORT(BKA_NEXT, BKA_MAJOR)));
+        return (HWND)LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEWINDOWHWND, MPFROMLONG(id), MPVOID));
+    }
+    static void turnTo(HWND dlg, int index)
+    {
+        HWND book = WinWindowFromID(dlg, IDNB_PROGRAM);
+        ULONG id = LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, MPVOID, MPFROM2SHORT(BKA_FIRST, BKA_MAJOR)));
+        for (int i = 0; i < index; i++)
+            id = LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, MPFROMLONG(id), MPFROM2SHORT(BKA_NEXT, BKA_MAJOR)));
+        WinSendMsg(book, BKM_TURNTOPAGE, MPFROMLONG(id), MPVOID);
+        os2test::pumpMessages();
+    }
+    static std::string text(HWND pg, ULONG id)
+    {
+        CHAR sz[600] = "";
+        WinQueryWindowText(WinWindowFromID(pg, id), sizeof(sz), sz);
+        return sz;
+    }
+    static void setText(HWND pg, ULONG id, const char *s) { WinSetWindowText(WinWindowFromID(pg, id), s); }
+    static bool checked(HWND pg, ULONG id)
+    {
+        return SHORT1FROMMR(WinSendDlgItemMsg(pg, id, BM_QUERYCHECK, MPVOID, MPVOID)) != 0;
+    }
+    // Shown by its own style: pages not on top are hidden as a whole.
+    static bool visible(HWND pg, ULONG id)
+    {
+        return (WinQueryWindowULong(WinWindowFromID(pg, id), QWL_STYLE) & WS_VISIBLE) != 0;
+    }
+    static bool enabled(HWND pg, ULONG id) { return WinIsWindowEnabled(WinWindowFromID(pg, id)); }
+    // A click on a button as the user makes it.
+    static void click(HWND pg, ULONG id)
+    {
+        WinSendDlgItemMsg(pg, id, BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+        os2test::pumpMessages();
+    }
+    static void ok(HWND dlg) { WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE)); }
+    static void cancel(HWND dlg)
+    {
+        WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    }
+    static std::vector<std::string> items(HWND pg, ULONG id)
+    {
+        std::vector<std::string> v;
+        LONG n = LONGFROMMR(WinSendDlgItemMsg(pg, id, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
+        for (LONG i = 0; i < n; i++) {
+            CHAR sz[100] = "";
+            WinSendDlgItemMsg(pg, id, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof(sz)), MPFROMP(sz));
+            v.push_back(sz);
+        }
+        return v;
+    }
+    KEYDATA &key(USHORT mod, char c)
+    {
+        for (KEYDATA &k : keys)
+            if (k.usFlags == mod && k.usCharacter == (UCHAR)c)
+                return k;
+        return keys[0];
+    }
+
+    KEYDATA keys[ZEQ_KEYCOUNT];
+    MENUDATA node{};
+    MENUDATA other{};
+    SESSIONDATA sd;
+    HWND hwndHelp = NULLHANDLE;
+};
+
+TEST_F(Notebook, NewEntryShowsDefaultsAndOkStoresEveryPage)
+{
+    entry("~Editor", "C:\\APPS\\EDIT.EXE", PROG_PM, "", "PATH=C:\\BIN\r\n\r\n\r\n");
+    std::string title;
+    std::vector<std::string> dosShown;
+    ULONG ul = run([&](HWND dlg) {
+        CHAR sz[80] = "";
+        WinQueryWindowText(dlg, sizeof(sz), sz);
+        title = sz;
+        HWND p1 = page(dlg, 0);
+        dosShown.push_back(text(p1, IDML_DOSSETTINGS));
+        EXPECT_EQ(text(p1, IDEF_PGMTITLE), "~Editor");
+        EXPECT_EQ(text(p1, IDEF_PGMNAME), "C:\\APPS\\EDIT.EXE");
+        // A PM program: no DOS settings (the text behind shows), environment editable.
+        EXPECT_FALSE(visible(p1, IDML_DOSSETTINGS));
+        EXPECT_TRUE(visible(p1, IDST_NODOSSETTINGS));
+        EXPECT_TRUE(visible(page(dlg, 5), IDML_ENVIRONMENT));
+        EXPECT_TRUE(checked(page(dlg, 1), IDRB_PM));
+        EXPECT_EQ(text(page(dlg, 2), IDEF_XSIZE), "700");
+        EXPECT_FALSE(enabled(page(dlg, 2), IDEF_XPOS));    // "Enable" off
+        EXPECT_TRUE(checked(page(dlg, 4), IDRB_PRTYNOCHANGE));
+        EXPECT_EQ(text(page(dlg, 4), IDEF_PRTYDELTA), "0");
+        static const char *const shots[] = {"proginst_application", "proginst_session", "proginst_style",
+                                            "proginst_hotkey", "proginst_priority", "proginst_environment"};
+        for (int i = 0; i < 6; i++) {
+            turnTo(dlg, i);
+            WinUpdateWindow(dlg);
+            EXPECT_FALSE(os2test::snapshotWindow(dlg, shots[i]).empty());
+        }
+        ok(dlg);
+    });
+    EXPECT_EQ(ul, (ULONG)DID_OK);
+    EXPECT_EQ(title, "Zeq - Vantrel (Program Installation)");
+    ASSERT_EQ(dosShown.size(), 1u);
+    EXPECT_EQ(dosShown[0], "IDLE_SECONDS=5\r\nIDLE_SENSITIVITY=100\r\n");
+    EXPECT_STREQ(sd.PgmDosSettings, "IDLE_SECONDS=5\r\nIDLE_SENSITIVITY=100\r\n");
+    EXPECT_STREQ(sd.PgmEnvironment, "PATH=C:\\BIN\r\n");
+    EXPECT_STREQ((PCSZ)sd.WindowTitle, "Editor");             // the title without "~"
+    EXPECT_EQ(sd.SessionType, PROG_PM);
+    EXPECT_EQ(sd.WindowControl, (ULONG)SWP_RESTORE);
+    EXPECT_EQ(sd.KeyControl, 0);                               // no hotkey enabled
+    EXPECT_EQ(sd.KeyData, 0);
+}
+
+TEST_F(Notebook, SettingsTextsEndInExactlyOneLineEnd)
+{
+    struct Case { const char *typed; const char *stored; } cases[] = {
+        {"A=1\r\nB=2\r\n\r\n\r\n", "A=1\r\nB=2\r\n"},
+        {"A=1", "A=1\r\n"},
+        {"\r\n\r\n\r\n", ""},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        free(sd.PgmDosSettings);
+        free(sd.PgmEnvironment);
+        entry("Shell", "C:\\CMD.EXE", PROG_WINDOWABLEVIO);
+        ULONG ul = run([&](HWND dlg) {
+            setText(page(dlg, 5), IDML_ENVIRONMENT, c.typed);
+            setText(page(dlg, 0), IDML_DOSSETTINGS, c.typed);
+            ok(dlg);
+        });
+        EXPECT_EQ(ul, (ULONG)DID_OK);
+        EXPECT_STREQ(sd.PgmEnvironment, c.stored) << c.typed;
+        EXPECT_STREQ(sd.PgmDosSettings, c.stored) << c.typed;
+    }
+}
+
+TEST_F(Notebook, SessionTypeButtonsApplyTheEnablingRules)
+{
+    entry("Tool", "C:\\TOOL.EXE", PROG_PM);
+    CopyText((PCHAR)sd.PgmDirectory, "C:\\WORK", sizeof(sd.PgmDirectory));
+    CopyText((PCHAR)sd.PgmInputs, "-v", sizeof(sd.PgmInputs));
+    sd.PgmControl = SSF_CONTROL_MAXIMIZE | SSF_CONTROL_SETPOS;
+    sd.PriorityClass = 2;
+    sd.PriorityDelta = 12;
+    ULONG ul = run([&](HWND dlg) {
+        HWND p1 = page(dlg, 0), p2 = page(dlg, 1), p3 = page(dlg, 2), p5 = page(dlg, 4);
+        EXPECT_TRUE(checked(p5, IDRB_PRTYREGULAR));
+        EXPECT_EQ(text(p5, IDEF_PRTYDELTA), "12");
+        EXPECT_TRUE(enabled(p3, IDEF_XPOS));
+        EXPECT_FALSE(enabled(p2, IDRB_ENHANCEDMODE));         // WIN-OS2 group off
+
+        click(p2, IDRB_DOSWINDOW);
+        EXPECT_TRUE(visible(p1, IDML_DOSSETTINGS));
+        EXPECT_FALSE(visible(page(dlg, 5), IDML_ENVIRONMENT));
+        EXPECT_TRUE(visible(page(dlg, 5), IDST_NOENVIRONMENT));
+        EXPECT_TRUE(checked(p5, IDRB_PRTYNOCHANGE));
+        EXPECT_FALSE(checked(p5, IDRB_PRTYREGULAR));
+        EXPECT_EQ(text(p5, IDEF_PRTYDELTA), "0");
+        EXPECT_EQ(SHORT1FROMMR(WinSendDlgItemMsg(p5, IDSB_PRTYDELTA, SBM_QUERYPOS, MPVOID, MPVOID)), 0);
+        EXPECT_FALSE(enabled(p5, IDRB_PRTYREGULAR));
+        EXPECT_TRUE(enabled(p5, IDRB_PRTYNOCHANGE));          // never disabled
+
+        click(p2, IDRB_WPSOBJECT);
+        EXPECT_FALSE(visible(p1, IDEF_PGMDIRECTORY));
+        EXPECT_FALSE(visible(p1, IDEF_PGMINPUTS));
+        EXPECT_EQ(text(p1, IDEF_PGMDIRECTORY), "");
+        EXPECT_EQ(text(p1, IDEF_PGMINPUTS), "");
+        EXPECT_TRUE(checked(p3, IDRB_RESTORED));
+        EXPECT_FALSE(checked(p3, IDCB_SETPOS));
+        EXPECT_FALSE(enabled(p3, IDRB_MAXIMIZED));
+        ok(dlg);
+    });
+    EXPECT_EQ(ul, (ULONG)DID_OK);
+    EXPECT_EQ(sd.SessionType, PROG_WPSOBJECT);
+    EXPECT_STREQ((PCSZ)sd.PgmDirectory, "");
+    EXPECT_STREQ((PCSZ)sd.PgmInputs, "");
+    EXPECT_EQ(sd.PgmControl & (SSF_CONTROL_MAXIMIZE | SSF_CONTROL_SETPOS), 0);
+    EXPECT_EQ(sd.PriorityClass, 0);
+    EXPECT_EQ(sd.PriorityDelta, 0);
+}
+
+TEST_F(Notebook, WinOs2TypesFollowModeAndSeparateSession)
+{
+    struct Case { USHORT in; ULONG mode; bool separate; USHORT out; const char *name; } cases[] = {
+        {PROG_31_ENH, IDRB_ENHANCEDMODE, false, PROG_31_ENHSEAMLESSCOMMON, "SOL.EXE"},
+        {PROG_31_ENHSEAMLESSCOMMON, IDRB_ENHANCEDMODE, true, PROG_31_ENH, "C:\\WIN\\SOL.EXE"},
+        {PROG_WINDOW_PROT, IDRB_STANDARDMODE, false, PROG_31_STDSEAMLESSCOMMON, "SOL.EXE"},
+        {PROG_31_STDSEAMLESSCOMMON, IDRB_STANDARDMODE, true, PROG_WINDOW_PROT, "C:\\WIN\\SOL.EXE"},
+        {PROG_WINDOW_REAL, IDRB_REALMODE, false, PROG_WINDOW_REAL, "C:\\WIN\\SOL.EXE"},
+    };
+    for (const Case &c : cases) {
+        free(sd.PgmDosSettings);
+        free(sd.PgmEnvironment);
+        entry("Solitaire", "C:\\WIN\\SOL.EXE", c.in);
+        bool shownChecked = false, shownMode = false;
+        ULONG ul = run([&](HWND dlg) {
+            HWND p2 = page(dlg, 1);
+            shownChecked = checked(p2, IDRB_WINOS2);
+            shownMode = checked(p2, c.mode);
+            EXPECT_TRUE(enabled(p2, IDCB_SEPARATESESSION));
+            if (checked(p2, IDCB_SEPARATESESSION) != c.separate)
+                click(p2, IDCB_SEPARATESESSION);
+            ok(dlg);
+        });
+        EXPECT_EQ(ul, (ULONG)DID_OK);
+        EXPECT_TRUE(shownChecked) << c.in;
+        EXPECT_TRUE(shownMode) << c.in;
+        EXPECT_EQ(sd.SessionType, c.out) << c.in;
+        EXPECT_STREQ((PCSZ)sd.PgmName, c.name) << c.in;
+    }
+}
+
+TEST_F(Notebook, PositionsAreHeldToTheVirtualDesktopAndSizesArePositive)
+{
+    struct Case { const char *x, *y, *cx, *cy; SHORT ox, oy, ocx, ocy; } cases[] = {
+        {"-5000", "  -10", "-300", "200", -1024, -10, 300, 200},
+        {"3000", "3072", "640", "-480", 3000, 3072, 640, 480},
+        {"5000", "9999", "99999", "0", 2048, 1536, 32767, 0},
+        {"abc", "", " 12", "+7", 0, 0, 12, 7},
+    };
+    for (const Case &c : cases) {
+        free(sd.PgmDosSettings);
+        free(sd.PgmEnvironment);
+        entry("Clock", "C:\\CLOCK.EXE", PROG_PM);
+        sd.PgmControl = SSF_CONTROL_SETPOS;
+        run([&](HWND dlg) {
+            HWND p3 = page(dlg, 2);
+            setText(p3, IDEF_XPOS, c.x);
+            setText(p3, IDEF_YPOS, c.y);
+            setText(p3, IDEF_XSIZE, c.cx);
+            setText(p3, IDEF_YSIZE, c.cy);
+            ok(dlg);
+        });
+        EXPECT_EQ(sd.InitXPos, c.ox) << c.x;
+        EXPECT_EQ(sd.InitYPos, c.oy) << c.y;
+        EXPECT_EQ(sd.InitXSize, c.ocx) << c.cx;
+        EXPECT_EQ(sd.InitYSize, c.ocy) << c.cy;
+        EXPECT_EQ(sd.PgmControl & SSF_CONTROL_SETPOS, SSF_CONTROL_SETPOS);
+    }
+}
+
+TEST_F(Notebook, HotkeyListOffersFreeKeysAndCancelGivesTheKeyBack)
+{
+    // The entry holds Ctrl+E; another entry holds Ctrl+0 and Alt+E.
+    entry("Editor", "C:\\EDIT.EXE", PROG_PM);
+    sd.KeyData = 'E';
+    key(KC_CTRL, 'E') = KEYDATA{KC_CTRL, 'E', 0, 1, &node};
+    key(KC_CTRL, '0') = KEYDATA{KC_CTRL, '0', 0, 1, &other};
+    key(KC_ALT, 'E') = KEYDATA{KC_ALT, 'E', 0, 1, &other};
+    std::vector<std::string> ctrlList, altList;
+    std::string ctrlText, altText;
+    bool releasedWhileOpen = false;
+    ULONG ul = run([&](HWND dlg) {
+        HWND p4 = page(dlg, 3);
+        EXPECT_TRUE(checked(p4, IDCB_ENABLEHOTKEY));
+        EXPECT_TRUE(checked(p4, IDRB_CTRLKEY));
+        ctrlList = items(p4, IDCO_HOTKEY);
+        ctrlText = text(p4, IDCO_HOTKEY);
+        releasedWhileOpen = key(KC_CTRL, 'E').ulBound == 0;
+        click(p4, IDRB_ALTKEY);
+        altList = items(p4, IDCO_HOTKEY);
+        altText = text(p4, IDCO_HOTKEY);
+        click(p4, IDRB_CTRLKEY);
+        cancel(dlg);
+    });
+    EXPECT_EQ(ul, (ULONG)DID_CANCEL);
+    EXPECT_TRUE(releasedWhileOpen);
+    EXPECT_EQ(ctrlText, "E");
+    ASSERT_EQ(ctrlList.size(), 35u);                          // all Ctrl keys but Ctrl+0
+    EXPECT_EQ(ctrlList.front(), "1");
+    EXPECT_NE(std::find(ctrlList.begin(), ctrlList.end(), "E"), ctrlList.end());
+    EXPECT_EQ(altList.size(), 35u);                           // Alt+E is the other entry's
+    EXPECT_EQ(std::find(altList.begin(), altList.end(), "E"), altList.end());
+    EXPECT_EQ(altText, "0");
+    // After: the entry's own key is reserved again, the other entry's keys untouched.
+    EXPECT_EQ(key(KC_CTRL, 'E').ulBound, 1u);
+    EXPECT_EQ(key(KC_CTRL, 'E').pMenuData, &node);
+    EXPECT_EQ(key(KC_ALT, 'E').pMenuData, &other);
+    EXPECT_EQ(key(KC_CTRL, '0').pMenuData, &other);
+    int bound = 0;
+    for (const KEYDATA &k : keys)
+        bound += k.ulBound;
+    EXPECT_EQ(bound, 3);
+}
+
+TEST_F(Notebook, OkReservesTheChosenKeyAndReleasesTheOldOne)
+{
+    entry("Editor", "C:\\EDIT.EXE", PROG_PM);
+    sd.KeyData = 'E';
+    key(KC_CTRL, 'E') = KEYDATA{KC_CTRL, 'E', 0, 1, &node};
+    ULONG ul = run([&](HWND dlg) {
+        HWND p4 = page(dlg, 3);
+        click(p4, IDRB_ALTKEY);
+        HWND combo = WinWindowFromID(p4, IDCO_HOTKEY);
+        LONG i = LONGFROMMR(WinSendMsg(combo, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, LIT_FIRST),
+                                       MPFROMP("Q")));
+        WinSendMsg(combo, LM_SELECTITEM, MPFROMLONG(i), MPFROMLONG(TRUE));
+        click(p4, IDRB_HKMAXIMIZED);
+        click(p4, IDCB_KEEPONDESKTOP);
+        ok(dlg);
+    });
+    EXPECT_EQ(ul, (ULONG)DID_OK);
+    EXPECT_EQ(sd.KeyControl, KC_ALT);
+    EXPECT_EQ(sd.KeyData, 'Q');
+    EXPECT_EQ(key(KC_CTRL, 'E').ulBound, 0u);
+    EXPECT_EQ(key(KC_ALT, 'Q').ulBound, 1u);
+    EXPECT_EQ(key(KC_ALT, 'Q').pMenuData, &node);
+    EXPECT_EQ(sd.WindowControl, (ULONG)(SWP_MAXIMIZE | WC_NOMOVE));
+}
+
+TEST_F(Notebook, WindowListShowsOnlyJumpableWindowsAndCopiesTheTitle)
+{
+    struct Sw { const char *title; ULONG jump; } sws[] = {
+        {"Editor - notes.txt", SWL_JUMPABLE}, {"Hidden helper", SWL_NOTJUMPABLE}, {"Terminal", SWL_JUMPABLE}};
+    std::vector<HSWITCH> made;
+    for (const Sw &s : sws) {
+        SWCNTRL sw{};
+        sw.fbJump = s.jump;
+        sw.uchVisibility = SWL_VISIBLE;
+        CopyText(sw.szSwtitle, s.title, sizeof(sw.szSwtitle));
+        made.push_back(WinAddSwitchEntry(&sw));
+    }
+    entry("Editor", "C:\\EDIT.EXE", PROG_PM);
+    std::vector<std::string> list;
+    ULONG ul = run([&](HWND dlg) {
+        HWND p4 = page(dlg, 3);
+        list = items(p4, IDLB_WINDOWLIST);
+        LONG i = (LONG)std::distance(list.begin(), std::find(list.begin(), list.end(), "Terminal"));
+        WinSendDlgItemMsg(p4, IDLB_WINDOWLIST, LM_SELECTITEM, MPFROMLONG(i), MPFROMLONG(TRUE));
+        WinSendMsg(p4, WM_CONTROL, MPFROM2SHORT(IDLB_WINDOWLIST, LN_ENTER),
+                   MPFROMHWND(WinWindowFromID(p4, IDLB_WINDOWLIST)));
+        ok(dlg);
+    });
+    for (HSWITCH h : made)
+        WinRemoveSwitchEntry(h);
+    EXPECT_EQ(ul, (ULONG)DID_OK);
+    EXPECT_NE(std::find(list.begin(), list.end(), "Editor - notes.txt"), list.end());
+    EXPECT_NE(std::find(list.begin(), list.end(), "Terminal"), list.end());
+    EXPECT_EQ(std::find(list.begin(), list.end(), "Hidden helper"), list.end());
+    EXPECT_STREQ((PCSZ)sd.WindowTitle, "Terminal");
+}
+
+TEST_F(Notebook, HelpShowsTheTopPageAndEscapeInAPageCancels)
+{
+    entry("Editor", "C:\\EDIT.EXE", PROG_PM);
+    sd.KeyData = 'E';
+    key(KC_CTRL, 'E') = KEYDATA{KC_CTRL, 'E', 0, 1, &node};
+    ULONG ul = run([&](HWND dlg) {
+        WinSendMsg(dlg, WM_HELP, MPVOID, MPVOID);
+        turnTo(dlg, 4);
+        WinSendMsg(dlg, WM_HELP, MPVOID, MPVOID);
+        HWND p5 = page(dlg, 4);
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(p5, IDRB_PRTYNOCHANGE));
+        os2test::key(VK_ESC, 0);
+    });
+    EXPECT_EQ(ul, (ULONG)DID_CANCEL);
+    EXPECT_EQ(helpPanels, (std::vector<ULONG>{IDD_PIAPPLICATION, IDD_PIPRIORITY}));
+    EXPECT_EQ(key(KC_CTRL, 'E').ulBound, 1u);
+    EXPECT_EQ(key(KC_CTRL, 'E').pMenuData, &node);
+}
+
+TEST_F(Notebook, PriorityClassOutOfRangeShowsNoChangeAndTheSliderHoldsItsRange)
+{
+    entry("Server", "C:\\SRV.EXE", PROG_WINDOWABLEVIO);
+    sd.PriorityClass = 9;
+    sd.PriorityDelta = 5;
+    ULONG ul = run([&](HWND dlg) {
+        HWND p5 = page(dlg, 4);
+        EXPECT_TRUE(checked(p5, IDRB_PRTYNOCHANGE));
+        EXPECT_EQ(text(p5, IDEF_PRTYDELTA), "5");
+        HWND sb = WinWindowFromID(p5, IDSB_PRTYDELTA);
+        struct Step { USHORT cmd; SHORT pos; const char *shown; } steps[] = {
+            {SB_PAGERIGHT, 0, "15"}, {SB_PAGERIGHT, 0, "25"}, {SB_PAGERIGHT, 0, "31"}, {SB_LINERIGHT, 0, "31"},
+            {SB_LINELEFT, 0, "30"}, {SB_SLIDERTRACK, 3, "3"}, {SB_PAGELEFT, 0, "0"}, {SB_SLIDERPOSITION, 17, "17"},
+        };
+        for (const Step &s : steps) {
+            WinSendMsg(p5, WM_HSCROLL, MPFROMSHORT(IDSB_PRTYDELTA), MPFROM2SHORT(s.pos, s.cmd));
+            EXPECT_EQ(text(p5, IDEF_PRTYDELTA), s.shown);
+            EXPECT_EQ(std::to_string(SHORT1FROMMR(WinSendMsg(sb, SBM_QUERYPOS, MPVOID, MPVOID))), s.shown);
+        }
+        ok(dlg);
+    });
+    EXPECT_EQ(ul, (ULONG)DID_OK);
+    EXPECT_EQ(sd.PriorityClass, 0);
+    EXPECT_EQ(sd.PriorityDelta, 17);
+}
+
+} // namespace
