@@ -475,4 +475,87 @@ TEST_F(Notebook, PriorityClassOutOfRangeShowsNoChangeAndTheSliderHoldsItsRange)
     EXPECT_EQ(sd.PriorityDelta, 17);
 }
 
+// The DOS settings button hands the settings of 408 to PMVDMP's entry 11
+// and puts its answer back as text.
+TEST_F(Notebook, DosSettingsDialogEditsTheListAndCancelLeavesTheText)
+{
+    const char *before = "DOS_FILES=40\r\nMY_OWN=x\r\nDOS_DEVICE=C:\\A.SYS*C:\\B.SYS\r\n";
+    struct Case { bool accept; const char *after; } cases[] = {
+        {true, "DOS_DEVICE=C:\\A.SYS*C:\\B.SYS\r\nDOS_FILES=40\r\nEMS_MEMORY_LIMIT=4096\r\nMY_OWN=x\r\n"},
+        {false, before},
+    };
+    for (const Case &c : cases) {
+        free(sd.PgmDosSettings);
+        free(sd.PgmEnvironment);
+        entry("Game", "C:\\GAME.EXE", PROG_WINDOWEDVDM, before);
+        std::vector<std::string> rows;
+        std::string device, description;
+        responder.onDialog(1100, [&](HWND vdm) {
+            CHAR sz[64] = "";
+            WinQueryWindowText(vdm, sizeof(sz), sz);
+            EXPECT_STREQ(sz, "DOS Settings");
+            rows = items(vdm, 1101);
+            auto select = [&](const char *name) {
+                LONG i = (LONG)std::distance(rows.begin(), std::find(rows.begin(), rows.end(), name));
+                WinSendDlgItemMsg(vdm, 1101, LM_SELECTITEM, MPFROMLONG(i), MPFROMLONG(TRUE));
+                os2test::pumpMessages();
+            };
+            select("DOS_DEVICE");
+            device = text(vdm, 1103);
+            select("EMS_MEMORY_LIMIT");
+            description = text(vdm, 1102);
+            setText(vdm, 1103, "4096");
+            select("MY_OWN");
+            WinUpdateWindow(vdm);
+            if (c.accept) {
+                EXPECT_FALSE(os2test::snapshotWindow(vdm, "pmvdmp_dos_settings").empty());
+            }
+            WinPostMsg(vdm, WM_COMMAND, MPFROMSHORT(c.accept ? DID_OK : DID_CANCEL), MPVOID);
+        });
+        std::string shown;
+        ULONG ul = run([&](HWND dlg) {
+            click(page(dlg, 0), IDPB_DOSSETTINGS);
+            shown = text(page(dlg, 0), IDML_DOSSETTINGS);
+            ok(dlg);
+        });
+        EXPECT_EQ(ul, (ULONG)DID_OK);
+        EXPECT_EQ(shown, c.after);
+        EXPECT_STREQ(sd.PgmDosSettings, c.after);
+        ASSERT_GE(rows.size(), 19u);
+        EXPECT_EQ(rows.front(), "DOS_AUTOEXEC");                 // the known settings first
+        EXPECT_EQ(rows.back(), "MY_OWN");                        // then the list's own
+        EXPECT_EQ(device, "C:\\A.SYS\r\nC:\\B.SYS");          // one line per device
+        EXPECT_NE(description, "");
+        EXPECT_TRUE(responder.boxes().empty());
+    }
+}
+
+TEST_F(Notebook, DosSettingsWithoutTheEntryExplainsAndLeavesTheText)
+{
+    // A PMVDMP without entry 11 in the current directory is found first.
+    char tmpl[] = "/tmp/zeqvdmXXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    std::string cmd = "cp '" + std::string(ZEQ_TEST_BIN_DIR) + "/helpers/zeqtestmod.so' '" + dir + "/pmvdmp.so'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    entry("Game", "C:\\GAME.EXE", PROG_WINDOWEDVDM, "DOS_FILES=40\r\n");
+    responder.answerBox(3103, MBID_OK);
+    std::string shown;
+    run([&](HWND dlg) {
+        click(page(dlg, 0), IDPB_DOSSETTINGS);
+        shown = text(page(dlg, 0), IDML_DOSSETTINGS);
+        ok(dlg);
+    });
+    EXPECT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+    ASSERT_EQ(responder.boxes().size(), 1u);
+    EXPECT_EQ(responder.boxes()[0].id, 3103u);
+    EXPECT_EQ(responder.boxes()[0].style, (ULONG)(MB_OK | MB_INFORMATION | MB_MOVEABLE));
+    EXPECT_NE(responder.boxes()[0].text.find("Can't load VDM support from PMVDMP.DLL."), std::string::npos);
+    EXPECT_EQ(shown, "DOS_FILES=40\r\n");
+    EXPECT_STREQ(sd.PgmDosSettings, "DOS_FILES=40\r\n");
+}
+
 } // namespace
