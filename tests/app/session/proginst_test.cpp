@@ -62,6 +62,7 @@ protected:
     // A record as the menu setup dialog hands it over: heap settings texts.
     void entry(const char *title, const char *name, USHORT type, const char *dos = "", const char *env = "")
     {
+        std::memset(&sd, 0, sizeof(sd));
         CopyText((PCHAR)sd.PgmTitle, title, sizeof(sd.PgmTitle));
         CopyText((PCHAR)sd.PgmName, name, sizeof(sd.PgmName));
         sd.PgmDosSettings = strdup(dos);
@@ -556,6 +557,97 @@ TEST_F(Notebook, DosSettingsWithoutTheEntryExplainsAndLeavesTheText)
     EXPECT_NE(responder.boxes()[0].text.find("Can't load VDM support from PMVDMP.DLL."), std::string::npos);
     EXPECT_EQ(shown, "DOS_FILES=40\r\n");
     EXPECT_STREQ(sd.PgmDosSettings, "DOS_FILES=40\r\n");
+}
+
+// DetectProgram on page 1 as the file search and drops call it, on real
+// and crafted files of the scratch drives.
+TEST_F(Notebook, DetectProgramFillsThePageFromTheFile)
+{
+    const std::string &r = root();
+    for (const char *d : {"/c/TOOLS/MY APP", "/d/BATCH", "/c/DATA", "/c/EXECUTE", "/c/BIN", "/c/DOS"})
+        mkdirs(r + d);
+    std::ofstream(r + "/c/TOOLS/MY APP/RUN.CMD") << "@echo off\r\n";
+    std::ofstream(r + "/d/BATCH/GO.BAT") << "@echo off\r\n";
+    std::ofstream(r + "/c/EXECUTE/README.TXT") << "read me\n";
+    std::string dos(0x40, '\0');
+    dos[0] = 'M';
+    dos[1] = 'Z';
+    dos[0x18] = 0x1c;
+    std::ofstream(r + "/c/DOS/GAME.EXE", std::ios::binary) << dos;
+    unlink((r + "/c/BIN/xclock").c_str());
+    ASSERT_EQ(symlink("/usr/bin/xclock", (r + "/c/BIN/xclock").c_str()), 0);
+    setenv("XDG_DATA_DIRS", (r + "/nodesktop").c_str(), 1);
+
+    struct Case {
+        const char *path; ULONG mode; const char *titleBefore;
+        const char *title, *name, *inputs, *dir; USHORT type;
+    } cases[] = {
+        {"C:\\TOOLS\\MY APP\\RUN.CMD", DETECT_PROGRAM, "", "RUN.CMD", "",
+         "/c \"\"C:\\TOOLS\\MY APP\\RUN.CMD\"\"", "C:\\TOOLS\\MY APP", PROG_WINDOWABLEVIO},
+        {"D:\\BATCH\\GO.BAT", DETECT_PROGRAM, "Go", "Go", "", "/c D:\\BATCH\\GO.BAT", "D:\\BATCH", PROG_WINDOWEDVDM},
+        {"C:\\DATA", DETECT_WPSOBJECT, "", "DATA", "C:\\DATA", "", "", PROG_WPSOBJECT},
+        {"C:\\EXECUTE\\README.TXT", DETECT_PROGRAM, "Insert here please", "Insert here please",
+         "C:\\EXECUTE\\README.TXT", "", "C:\\EXECUTE", 0},
+        {"C:\\BIN\\xclock", DETECT_PROGRAM, "", "xclock", "C:\\BIN\\xclock", "", "C:\\BIN", PROG_PM},
+        {"H:\\recordargs", DETECT_PROGRAM, "", "recordargs", "H:\\recordargs", "", "H:", PROG_WINDOWABLEVIO},
+        {"C:\\DOS\\GAME.EXE", DETECT_PROGRAM, "", "GAME.EXE", "C:\\DOS\\GAME.EXE", "", "C:\\DOS", PROG_WINDOWEDVDM},
+    };
+    for (const Case &c : cases) {
+        free(sd.PgmDosSettings);
+        free(sd.PgmEnvironment);
+        entry(c.titleBefore, "", PROG_PM);
+        CopyText((PCHAR)sd.PgmInputs, "-typed before", sizeof(sd.PgmInputs));
+        ULONG ul = run([&](HWND dlg) {
+            DetectProgram(page(dlg, 0), c.path, c.mode);
+            ok(dlg);
+        });
+        EXPECT_EQ(ul, (ULONG)DID_OK);
+        EXPECT_STREQ((PCSZ)sd.PgmTitle, c.title) << c.path;
+        EXPECT_STREQ((PCSZ)sd.PgmName, c.name) << c.path;
+        EXPECT_STREQ((PCSZ)sd.PgmInputs, c.inputs) << c.path;
+        EXPECT_STREQ((PCSZ)sd.PgmDirectory, c.dir) << c.path;
+        EXPECT_EQ(sd.SessionType, c.type) << c.path;
+    }
+    unsetenv("XDG_DATA_DIRS");
+}
+
+// "~Find Application..." through the file dialog: the new entry's
+// placeholder title gives way to the file's name; Cancel changes nothing.
+TEST_F(Notebook, FindApplicationUsesTheFileDialog)
+{
+    mkdirs(root() + "/c/TOOLS/MY APP");
+    std::ofstream(root() + "/c/TOOLS/MY APP/RUN.CMD") << "@echo off\r\n";
+    struct Case { bool choose; const char *title, *inputs; USHORT type; } cases[] = {
+        {true, "RUN.CMD", "/c \"\"C:\\TOOLS\\MY APP\\RUN.CMD\"\"", PROG_WINDOWABLEVIO},
+        {false, "Insert here please", "", PROG_PM},
+    };
+    for (const Case &c : cases) {
+        free(sd.PgmDosSettings);
+        free(sd.PgmEnvironment);
+        entry("Insert here please", "", PROG_PM);
+        std::string dlgTitle, initial;
+        responder.onDialog(DID_FILE_DIALOG, [&](HWND fdlg) {
+            CHAR sz[80] = "";
+            WinQueryWindowText(fdlg, sizeof(sz), sz);
+            dlgTitle = sz;
+            initial = text(fdlg, DID_DRIVE_CB);
+            if (c.choose) {
+                setText(fdlg, DID_FILENAME_ED, "C:\\TOOLS\\MY APP\\RUN.CMD");
+                WinPostMsg(fdlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+            } else {
+                WinPostMsg(fdlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+            }
+        });
+        run([&](HWND dlg) {
+            click(page(dlg, 0), IDPB_FINDAPPLICATION);
+            ok(dlg);
+        });
+        EXPECT_EQ(dlgTitle, "Zeq File Search");
+        EXPECT_EQ(initial, "C:");
+        EXPECT_STREQ((PCSZ)sd.PgmTitle, c.title);
+        EXPECT_STREQ((PCSZ)sd.PgmInputs, c.inputs);
+        EXPECT_EQ(sd.SessionType, c.type);
+    }
 }
 
 } // namespace
