@@ -515,6 +515,10 @@ TEST_F(Notebook, DosSettingsDialogEditsTheListAndCancelLeavesTheText)
         });
         std::string shown;
         ULONG ul = run([&](HWND dlg) {
+            if (c.accept) {
+                WinUpdateWindow(dlg);
+                EXPECT_FALSE(os2test::snapshotWindow(dlg, "proginst_application_dos").empty());
+            }
             click(page(dlg, 0), IDPB_DOSSETTINGS);
             shown = text(page(dlg, 0), IDML_DOSSETTINGS);
             ok(dlg);
