@@ -411,6 +411,14 @@ TEST(AppType, RealProgramsDesktopEntriesAndOddFiles)
         ASSERT_EQ(DosQueryAppType(r.name, &flags), (APIRET)NO_ERROR) << r.name;
         EXPECT_EQ(flags & FAPPTYP_EXETYPE, r.type) << r.name;
     }
+    // A crafted program that imports XCreateWindow itself.
+    std::string own = root() + "/c/work/ownwin";
+    std::string cmd = "cp '" ZEQ_SOURCE_DIR "/tests/fuzz/seeds/apptype/elf' '" + own + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    ULONG own_flags = 0;
+    EXPECT_EQ(DosQueryAppType("C:\\WORK\\OWNWIN", &own_flags), (APIRET)NO_ERROR);
+    EXPECT_EQ(own_flags, (ULONG)(FAPPTYP_WINDOWAPI | FAPPTYP_32BIT));
+
     // The installed entries: display's names it (Terminal=false).
     unsetenv("XDG_DATA_DIRS");
     ULONG flags = 0;
