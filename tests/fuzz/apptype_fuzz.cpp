@@ -23,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         setenv("XDG_DATA_HOME", "/nonexistent", 1);
         return "/tmp/zeq-apptype-fuzz-" + std::to_string(getpid());
     }();
+    static const bool cleanup = [] { return std::atexit([] { unlink(path.c_str()); }) == 0; }();
+    (void)cleanup;
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         return 0;
