@@ -107,13 +107,13 @@ Colors colors(HWND hwnd, LONG sysFg, LONG sysBg)
 
 Paint::Paint(HWND hwnd, bool beginPaint) : hwnd_(hwnd), begin_(beginPaint)
 {
-    if (begin_) {
-        RECTL upd;
-        hps_ = WinBeginPaint(hwnd, NULLHANDLE, &upd);
-    } else {
+    if (begin_)
+        hps_ = WinBeginPaint(hwnd, NULLHANDLE, &upd_);
+    else
         hps_ = WinGetPS(hwnd);
-    }
     WinQueryWindowRect(hwnd, &rc_);
+    if (!begin_)
+        upd_ = rc_;
     if (hps_)
         GpiCreateLogColorTable(hps_, 0, LCOLF_RGB, 0, 0, NULL);
 }

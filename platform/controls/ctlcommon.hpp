@@ -8,9 +8,7 @@
 #pragma once
 
 #include "os2.h"
-#if __has_include("pmframe.h")
 #include "pmframe.h"
-#endif
 
 #include <string>
 #include <vector>
@@ -73,6 +71,8 @@ public:
 
     HPS hps() const { return hps_; }
     const RECTL &rect() const { return rc_; }
+    // The part to paint: the invalid part after WinBeginPaint, else rect().
+    const RECTL &update() const { return upd_; }
     void fill(const RECTL &rc, LONG rgb);
     void line(LONG x1, LONG y1, LONG x2, LONG y2, LONG rgb);
     void frame(const RECTL &rc, LONG rgb);
@@ -99,6 +99,7 @@ private:
     HPS hps_ = NULLHANDLE;
     bool begin_;
     RECTL rc_{0, 0, 0, 0};
+    RECTL upd_{0, 0, 0, 0};
     LONG ascent_ = -1, descent_ = 0, height_ = 0, leading_ = 0;
     void metrics();
 };

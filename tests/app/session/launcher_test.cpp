@@ -22,7 +22,7 @@ const ULONG kBoxStyle = 0x6040;
 std::string host(const char *os2path)
 {
     std::string h;
-    EXPECT_EQ(os2::hostPath(os2path, h), (ULONG)NO_ERROR) << os2path;
+    EXPECT_EQ(os2test::hostPath(os2path, h), (ULONG)NO_ERROR) << os2path;
     return h;
 }
 
@@ -571,8 +571,8 @@ TEST_F(Start, PositionIsRelativeToTheShownScreenAndAutostartStaysOurs)
         std::ifstream f(out);
         PID pid = 0;
         ASSERT_TRUE(f >> pid);
-        os2::PendingPlacement pp{};
-        ASSERT_TRUE(os2::takePendingPlacement(pid, &pp));
+        os2test::PendingPlacement pp{};
+        ASSERT_TRUE(os2test::takePendingPlacement(pid, &pp));
         EXPECT_EQ(pp.control, (ULONG)(SSF_CONTROL_SETPOS | SSF_CONTROL_MAXIMIZE));
         EXPECT_EQ(pp.x, c.expectX);
         EXPECT_EQ(pp.y, c.expectY);

@@ -64,8 +64,8 @@ TEST(Sessions, ArgumentsEnvironmentDirectoryAndLibpath)
     EXPECT_EQ(r.cwd, root() + "/c/docs");
     EXPECT_EQ(s.object[0], 0);
     // The placement asked for is kept for the display side, once.
-    os2::PendingPlacement pp{};
-    EXPECT_FALSE(os2::takePendingPlacement(pid, &pp));
+    os2test::PendingPlacement pp{};
+    EXPECT_FALSE(os2test::takePendingPlacement(pid, &pp));
 
     DosSetExtLIBPATH(nullptr, BEGIN_LIBPATH);
     DosSetExtLIBPATH(nullptr, END_LIBPATH);
@@ -90,15 +90,15 @@ TEST(Sessions, InheritedEnvironmentBackgroundAndPlacement)
     ASSERT_TRUE(r.complete);
     EXPECT_EQ(r.env["ZEQ_SESSION_MARK"], "inherited");
     EXPECT_EQ(r.argv.size(), 2u);
-    os2::PendingPlacement pp{};
-    ASSERT_TRUE(os2::takePendingPlacement(pid, &pp));
+    os2test::PendingPlacement pp{};
+    ASSERT_TRUE(os2test::takePendingPlacement(pid, &pp));
     EXPECT_EQ(pp.control, (ULONG)(SSF_CONTROL_SETPOS | SSF_CONTROL_INVISIBLE));
     EXPECT_EQ(pp.x, -20);
     EXPECT_EQ(pp.y, 30);
     EXPECT_EQ(pp.cx, 400);
     EXPECT_EQ(pp.cy, 300);
     EXPECT_EQ(pp.fgbg, (ULONG)SSF_FGBG_BACK);
-    EXPECT_FALSE(os2::takePendingPlacement(pid, &pp));
+    EXPECT_FALSE(os2test::takePendingPlacement(pid, &pp));
     unsetenv("ZEQ_SESSION_MARK");
 }
 

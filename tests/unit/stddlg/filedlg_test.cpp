@@ -2,7 +2,7 @@
 // it, over a real directory tree mapped as drive D:, driven by the keyboard
 // from inside its modal loop.
 #include "stddlgtest.hpp"
-#include "dosinternal.hpp"
+#include "os2test_dos.h"
 #include "responder.hpp"
 #include "snapshot.hpp"
 
@@ -29,7 +29,7 @@ protected:
             std::ofstream(root + f) << "x";
         std::string map = "C:=/;D:=" + root;
         setenv("OS2_DRIVES", map.c_str(), 1);
-        os2::reloadDriveMap();
+        os2test::reloadDriveMap();
         DosSetDefaultDisk(3);
         DosSetCurrentDir("\\");
     }
