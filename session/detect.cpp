@@ -4,7 +4,7 @@
  * DetectProgram works out a session type from the executable's header (or
  * from the extension of a command file), fills executable, parameters,
  * working directory and an empty title, and tells the notebook the type so
- * that its enabling rules apply.
+ * that its enabling rules apply. Page 1 also takes one file dropped on it.
  */
 #include "proginst.h"
 #include "menutree.h"
@@ -128,4 +128,81 @@ VOID FindApplication(HWND hwndPage)
     if (strcmp(szTitle, PI_NEWENTRYTITLE) == 0)
         WinSetWindowText(Field(hwndPage, IDEF_PGMTITLE), "");
     DetectProgram(hwndPage, fild.szFullFile, DETECT_PROGRAM);
+}
+
+/* ---- Drops on page 1 ---------------------------------------------------------- */
+
+/* The one item of a drag that page 1 takes: a file rendered as
+ * DRM_OS2FILE with DRF_UNKNOWN or DRF_TEXT; NULL otherwise. */
+static PDRAGITEM DroppableItem(PDRAGINFO pDragInfo)
+{
+    PDRAGITEM pItem;
+
+    if (DrgQueryDragitemCount(pDragInfo) != 1)
+        return NULL;
+    pItem = DrgQueryDragitemPtr(pDragInfo, 0);
+    if (pItem == NULL)
+        return NULL;
+    if (!DrgVerifyRMF(pItem, "DRM_OS2FILE", "DRF_UNKNOWN") && !DrgVerifyRMF(pItem, "DRM_OS2FILE", "DRF_TEXT"))
+        return NULL;
+    return pItem;
+}
+
+/* The item's container name followed by its source name; FALSE when the
+ * two do not fit 255 characters together (a cut path would name another
+ * file). */
+static BOOL DroppedPath(PDRAGITEM pItem, PSZ pszPath, ULONG cbPath)
+{
+    ULONG cchContainer = DrgQueryStrNameLen(pItem->hstrContainerName);
+    ULONG cchSource = DrgQueryStrNameLen(pItem->hstrSourceName);
+
+    if (cchSource == 0 || cchContainer + cchSource + 1 > cbPath)
+        return FALSE;
+    DrgQueryStrName(pItem->hstrContainerName, cbPath, pszPath);
+    DrgQueryStrName(pItem->hstrSourceName, cbPath - cchContainer, pszPath + cchContainer);
+    return TRUE;
+}
+
+MRESULT ProgramDragOver(HWND hwndPage, MPARAM mp1)
+{
+    PDRAGINFO pDragInfo = (PDRAGINFO)PVOIDFROMMP(mp1);
+    PDRAGITEM pItem;
+    CHAR      szPath[DETECT_PATHLEN];
+    USHORT    usReply;
+
+    if (pDragInfo == NULL || !DrgAccessDraginfo(pDragInfo))
+        return MRFROM2SHORT(DOR_NODROP, 0);
+    pItem = DroppableItem(pDragInfo);
+    usReply = pItem != NULL && DroppedPath(pItem, szPath, sizeof(szPath)) ? DOR_DROP : DOR_NODROP;
+    return MRFROM2SHORT(usReply, DO_UNKNOWN);
+}
+
+MRESULT ProgramDrop(HWND hwndPage, MPARAM mp1)
+{
+    PDRAGINFO pDragInfo = (PDRAGINFO)PVOIDFROMMP(mp1);
+    PDRAGITEM pItem;
+    CHAR      szPath[DETECT_PATHLEN];
+    CHAR      szUpper[DETECT_PATHLEN];
+    ULONG     flAppType = 0, i;
+    ULONG     ulMode;
+
+    if (pDragInfo == NULL || !DrgAccessDraginfo(pDragInfo))
+        return (MRESULT)0;
+    pItem = DroppableItem(pDragInfo);
+    if (pItem != NULL && DroppedPath(pItem, szPath, sizeof(szPath))) {
+        for (i = 0; szPath[i] != '\0'; i++)
+            szUpper[i] = (CHAR)toupper((UCHAR)szPath[i]);
+        szUpper[i] = '\0';
+        /* Linux programs rarely carry an extension: a file that reads as a
+         * program is a program file as well. */
+        ulMode = DETECT_WPSOBJECT;
+        if (strstr(szUpper, "EXE") || strstr(szUpper, "COM") || strstr(szUpper, "CMD") || strstr(szUpper, "BAT"))
+            ulMode = DETECT_PROGRAM;
+        else if (DosQueryAppType(szPath, &flAppType) == NO_ERROR &&
+                 !(flAppType & (FAPPTYP_DLL | FAPPTYP_PHYSDRV | FAPPTYP_VIRTDRV)))
+            ulMode = DETECT_PROGRAM;
+        DetectProgram(hwndPage, szPath, ulMode);
+    }
+    DrgFreeDraginfo(pDragInfo);
+    return (MRESULT)0;
 }

@@ -929,6 +929,17 @@ MRESULT EXPENTRY ProgramPageProcedure(HWND hwndPage, ULONG msg, MPARAM mp1, MPAR
         return (MRESULT)0;
     }
 
+    case DM_DRAGOVER:
+        /* Only page 1 takes drops; the others leave them to the default. */
+        if (hwndPage == PageWindow(PAGE_APPLICATION))
+            return ProgramDragOver(hwndPage, mp1);
+        break;
+
+    case DM_DROP:
+        if (hwndPage == PageWindow(PAGE_APPLICATION))
+            return ProgramDrop(hwndPage, mp1);
+        break;
+
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
         case IDPB_FINDAPPLICATION:

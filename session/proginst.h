@@ -115,6 +115,10 @@ VOID    DetectProgram(HWND hwndPage, PCSZ pszPath, ULONG ulMode);
 USHORT  SessionTypeFromAppType(ULONG flAppType);
 /* "~Find Application...": the file dialog, then DetectProgram. */
 VOID    FindApplication(HWND hwndPage);
+/* DM_DRAGOVER and DM_DROP of page 1: one file, rendered as DRM_OS2FILE
+ * with DRF_UNKNOWN or DRF_TEXT, whose path fits 255 characters. */
+MRESULT ProgramDragOver(HWND hwndPage, MPARAM mp1);
+MRESULT ProgramDrop(HWND hwndPage, MPARAM mp1);
 
 #ifdef __cplusplus
 }

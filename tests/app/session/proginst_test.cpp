@@ -654,4 +654,94 @@ TEST_F(Notebook, FindApplicationUsesTheFileDialog)
     }
 }
 
+// Drops on page 1: one file rendered as DRM_OS2FILE; the path decides
+// between a program file and an object, and on Linux a file that reads as
+// a program is a program file too.
+TEST_F(Notebook, DropsOnPageOneTakeOneFileAndRefuseTheRest)
+{
+    const std::string &r = root();
+    for (const char *d : {"/c/TOOLS/MY APP", "/d/BATCH", "/c/DATA", "/c/EXECUTE", "/c/BIN"})
+        mkdirs(r + d);
+    std::ofstream(r + "/c/TOOLS/MY APP/RUN.CMD") << "@echo off\r\n";
+    std::ofstream(r + "/c/EXECUTE/README.TXT") << "read me\n";
+    std::ofstream(r + "/c/DATA/notes.txt") << "notes\n";
+    unlink((r + "/c/BIN/xclock").c_str());
+    ASSERT_EQ(symlink("/usr/bin/xclock", (r + "/c/BIN/xclock").c_str()), 0);
+    setenv("XDG_DATA_DIRS", (r + "/nodesktop").c_str(), 1);
+    const std::string longDir = "C:\\" + std::string(250, 'L') + "\\";
+
+    struct Item { const char *rmf; std::string container, source; };
+    struct Case {
+        std::vector<Item> items; const char *titleBefore;
+        USHORT reply; const char *title, *name, *inputs, *dir; USHORT type;
+    } cases[] = {
+        {{{"<DRM_OS2FILE,DRF_UNKNOWN>", "C:\\TOOLS\\MY APP\\", "RUN.CMD"}}, "", DOR_DROP, "RUN.CMD", "",
+         "/c \"\"C:\\TOOLS\\MY APP\\RUN.CMD\"\"", "C:\\TOOLS\\MY APP", PROG_WINDOWABLEVIO},
+        {{{"<DRM_OS2FILE,DRF_TEXT>", "D:\\BATCH\\", "GO.BAT"}}, "Insert here please", DOR_DROP,
+         "Insert here please", "", "/c D:\\BATCH\\GO.BAT", "D:\\BATCH", PROG_WINDOWEDVDM},
+        {{{"<DRM_OS2FILE,DRF_UNKNOWN>", "C:\\", "DATA"}}, "", DOR_DROP, "DATA", "C:\\DATA", "", "", PROG_WPSOBJECT},
+        {{{"<DRM_OS2FILE,DRF_UNKNOWN>", "C:\\DATA\\", "notes.txt"}}, "", DOR_DROP, "notes.txt",
+         "C:\\DATA\\notes.txt", "", "", PROG_WPSOBJECT},
+        {{{"<DRM_OS2FILE,DRF_UNKNOWN>", "C:\\EXECUTE\\", "README.TXT"}}, "", DOR_DROP, "README.TXT",
+         "C:\\EXECUTE\\README.TXT", "", "C:\\EXECUTE", 0},
+        {{{"(DRM_OS2FILE,DRM_PRINT)x(DRF_UNKNOWN)", "C:\\BIN\\", "xclock"}}, "", DOR_DROP, "xclock",
+         "C:\\BIN\\xclock", "", "C:\\BIN", PROG_PM},
+        // Refused: two items, another rendering, a path past 255 characters.
+        {{{"<DRM_OS2FILE,DRF_UNKNOWN>", "C:\\BIN\\", "xclock"}, {"<DRM_OS2FILE,DRF_UNKNOWN>", "C:\\", "DATA"}},
+         "Old", DOR_NODROP, "Old", "C:\\OLD.EXE", "-keep", "C:\\", PROG_PM},
+        {{{"<DRM_PRINT,DRF_UNKNOWN>", "C:\\BIN\\", "xclock"}}, "Old", DOR_NODROP, "Old", "C:\\OLD.EXE", "-keep",
+         "C:\\", PROG_PM},
+        {{{"<DRM_OS2FILE,DRF_BITMAP>", "C:\\BIN\\", "xclock"}}, "Old", DOR_NODROP, "Old", "C:\\OLD.EXE", "-keep",
+         "C:\\", PROG_PM},
+        {{{"<DRM_OS2FILE,DRF_UNKNOWN>", longDir, "RUNME.EXE"}}, "Old", DOR_NODROP, "Old", "C:\\OLD.EXE", "-keep",
+         "C:\\", PROG_PM},
+    };
+    for (const Case &c : cases) {
+        free(sd.PgmDosSettings);
+        free(sd.PgmEnvironment);
+        entry(c.titleBefore, "C:\\OLD.EXE", PROG_PM);
+        CopyText((PCHAR)sd.PgmInputs, "-keep", sizeof(sd.PgmInputs));
+        CopyText((PCHAR)sd.PgmDirectory, "C:\\", sizeof(sd.PgmDirectory));
+        USHORT reply = 0xffff, other = 0xffff;
+        ULONG ul = run([&](HWND dlg) {
+            PDRAGINFO p = DrgAllocDraginfo((ULONG)c.items.size());
+            ASSERT_NE(p, nullptr);
+            std::vector<HSTR> strings;
+            auto str = [&](PCSZ s) {
+                strings.push_back(DrgAddStrHandle(s));
+                return strings.back();
+            };
+            for (size_t i = 0; i < c.items.size(); i++) {
+                DRAGITEM di{};
+                di.hwndItem = dlg;
+                di.hstrType = str(DRT_UNKNOWN);
+                di.hstrRMF = str(c.items[i].rmf);
+                di.hstrContainerName = str(c.items[i].container.c_str());
+                di.hstrSourceName = str(c.items[i].source.c_str());
+                di.fsSupportedOps = DO_COPYABLE;
+                DrgSetDragitem(p, &di, sizeof di, (ULONG)i);
+            }
+            MRESULT mr = WinSendMsg(page(dlg, 0), DM_DRAGOVER, MPFROMP(p), MPFROM2SHORT(10, 10));
+            reply = SHORT1FROMMR(mr);
+            EXPECT_EQ(SHORT2FROMMR(mr), DO_UNKNOWN);
+            other = SHORT1FROMMR(WinSendMsg(page(dlg, 2), DM_DRAGOVER, MPFROMP(p), MPFROM2SHORT(10, 10)));
+            // The target releases the drag information it took.
+            WinSendMsg(page(dlg, 0), DM_DROP, MPFROMP(p), MPVOID);
+            for (HSTR h : strings)
+                DrgDeleteStrHandle(h);
+            ok(dlg);
+        });
+        std::string what = c.items[0].source + " x" + std::to_string(c.items.size());
+        EXPECT_EQ(ul, (ULONG)DID_OK);
+        EXPECT_EQ(reply, c.reply) << what;
+        EXPECT_NE(other, DOR_DROP) << what;                   // only page 1 takes drops
+        EXPECT_STREQ((PCSZ)sd.PgmTitle, c.title) << what;
+        EXPECT_STREQ((PCSZ)sd.PgmName, c.name) << what;
+        EXPECT_STREQ((PCSZ)sd.PgmInputs, c.inputs) << what;
+        EXPECT_STREQ((PCSZ)sd.PgmDirectory, c.dir) << what;
+        EXPECT_EQ(sd.SessionType, c.type) << what;
+    }
+    unsetenv("XDG_DATA_DIRS");
+}
+
 } // namespace
