@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <sys/wait.h>
 
 namespace {
 
@@ -56,7 +57,7 @@ VOID APIENTRY OnDialog(PVOID, HWND dlg, ULONG id)
 {
     if (id != IDD_PROGRAMINSTALLATION)
         return;
-    WinUpdateWindow(dlg);
+
     // Page 1's button lies inside the notebook; reach it through the page.
     HWND book = WinWindowFromID(dlg, IDNB_PROGRAM);
     ULONG first = LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, MPVOID, MPFROM2SHORT(BKA_FIRST, BKA_MAJOR)));
@@ -85,19 +86,72 @@ VOID APIENTRY OnDialog(PVOID, HWND dlg, ULONG id)
     });
 }
 
+// ---- a drop from another X program ---------------------------------------------
+
+struct DropScript {
+    Point ok{};
+    std::string x, y;
+    std::thread th;
+    std::atomic<bool> done{false};
+    std::atomic<bool> shot{false};
+    std::string out;
+    int rc = -1;
+} drop;
+
+VOID APIENTRY OnDropDialog(PVOID, HWND dlg, ULONG id)
+{
+    if (id != IDD_PROGRAMINSTALLATION)
+        return;
+
+    HWND book = WinWindowFromID(dlg, IDNB_PROGRAM);
+    ULONG first = LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, MPVOID, MPFROM2SHORT(BKA_FIRST, BKA_MAJOR)));
+    HWND page = (HWND)LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEWINDOWHWND, MPFROMLONG(first), MPVOID));
+    SWP swp;
+    WinQueryWindowPos(page, &swp);
+    // A point of page 1 itself, clear of its controls (its left margin),
+    // in X root coordinates.
+    POINTL pt = {2, swp.cy / 2};
+    WinMapWindowPoints(page, HWND_DESKTOP, &pt, 1);
+    drop.x = std::to_string(pt.x);
+    drop.y = std::to_string(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) - 1 - pt.y);
+    drop.ok = centreOf(dlg, DID_OK);
+    drop.th = std::thread([] {
+        const std::string win = "$(xdotool search --sync --onlyvisible --name 'Program Installation' | head -1)";
+        Xdo("search --sync --onlyvisible --name 'Program Installation'");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        Shot("proginst_x11_before_drop");
+        std::string cmd = std::string(ZEQ_HELPER_DIR) + "/xdndsource 5 text/uri-list " + drop.x + " " + drop.y +
+                          " file:///usr/bin/xclock 2>&1";
+        FILE *f = popen(cmd.c_str(), "r");
+        if (f) {
+            char buf[256];
+            while (fgets(buf, sizeof buf, f))
+                drop.out += buf;
+            int st = pclose(f);
+            drop.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        drop.shot = Shot("proginst_x11_dropped");
+        Xdo("mousemove --window " + win + " " + std::to_string(drop.ok.x) + " " + std::to_string(drop.ok.y) +
+            " click 1");
+        drop.done = true;
+    });
+}
+
 const OS2TESTRESPONDER responder{nullptr, OnDialog, nullptr, nullptr};
+const OS2TESTRESPONDER dropResponder{nullptr, OnDropDialog, nullptr, nullptr};
 
 KEYDATA keys[ZEQ_KEYCOUNT];
 
-TEST(ProgramInstallationOnX, FindApplicationByMouseAndKeyboardFillsPageOne)
+// The queue and the shared record as the program has them, and a new
+// entry's record.
+void Start(HAB *phab, HMQ *phmq, PSESSIONDATA psd, const char *title)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no X display";
     setenv("OS2_DRIVES", "C:=/", 1);
-    HAB hab = WinInitialize(0);
-    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    *phab = WinInitialize(0);
+    *phmq = WinCreateMsgQueue(*phab, 0);
     std::memset(&HookParameters, 0, sizeof(HookParameters));
-    HookParameters.hab = hab;
+    HookParameters.hab = *phab;
     HookParameters.lScreenCx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
     HookParameters.lScreenCy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     HookParameters.lVirtualDesktopRight = HookParameters.lScreenCx * 3;
@@ -107,17 +161,24 @@ TEST(ProgramInstallationOnX, FindApplicationByMouseAndKeyboardFillsPageOne)
         keys[i].usCharacter = (UCHAR)"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[i % 36];
     }
     HookParameters.pKeyData = keys;
-    Os2TestSetResponder(&responder);
+    std::memset(psd, 0, sizeof(*psd));
+    std::strcpy((char *)psd->PgmTitle, title);
+    std::strcpy((char *)psd->PgmInputs, "-old");
+    psd->PgmDosSettings = strdup("");
+    psd->PgmEnvironment = strdup("");
+    psd->KeyControl = KC_CTRL;
+    psd->WindowControl = SWP_RESTORE;
+}
 
+TEST(ProgramInstallationOnX, FindApplicationByMouseAndKeyboardFillsPageOne)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    HAB hab = 0;
+    HMQ hmq = 0;
     SESSIONDATA sd;
-    std::memset(&sd, 0, sizeof(sd));
-    std::strcpy((char *)sd.PgmTitle, "Insert here please");
-    std::strcpy((char *)sd.PgmInputs, "-old");
-    sd.PgmDosSettings = strdup("");
-    sd.PgmEnvironment = strdup("");
-    sd.SessionType = 0;
-    sd.KeyControl = KC_CTRL;
-    sd.WindowControl = SWP_RESTORE;
+    Start(&hab, &hmq, &sd, "Insert here please");
+    Os2TestSetResponder(&responder);
     ULONG ul = ProgramInstallation(HWND_DESKTOP, &sd);
     if (script.th.joinable())
         script.th.join();
@@ -130,6 +191,38 @@ TEST(ProgramInstallationOnX, FindApplicationByMouseAndKeyboardFillsPageOne)
     EXPECT_STREQ((PCSZ)sd.PgmDirectory, "C:\\usr\\bin");
     EXPECT_STREQ((PCSZ)sd.PgmTitle, "xclock");
     EXPECT_STREQ((PCSZ)sd.PgmInputs, "");         // the typed path went to the file dialog only
+    EXPECT_EQ(sd.SessionType, PROG_PM);
+    free(sd.PgmDosSettings);
+    free(sd.PgmEnvironment);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+}
+
+// A file dragged from another X program (an XDND source offering a
+// text/uri-list) onto page 1.
+TEST(ProgramInstallationOnX, ExecutableDroppedFromAnXdndSourceFillsPageOne)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    HAB hab = 0;
+    HMQ hmq = 0;
+    SESSIONDATA sd;
+    Start(&hab, &hmq, &sd, "");
+    Os2TestSetResponder(&dropResponder);
+    ULONG ul = ProgramInstallation(HWND_DESKTOP, &sd);
+    if (drop.th.joinable())
+        drop.th.join();
+    Os2TestSetResponder(nullptr);
+
+    EXPECT_TRUE(drop.done);
+    EXPECT_TRUE(drop.shot);
+    EXPECT_EQ(drop.rc, 0) << drop.out;
+    EXPECT_NE(drop.out.find("finished 1"), std::string::npos) << drop.out;
+    EXPECT_EQ(ul, (ULONG)DID_OK);
+    EXPECT_STREQ((PCSZ)sd.PgmName, "C:\\usr\\bin\\xclock");
+    EXPECT_STREQ((PCSZ)sd.PgmDirectory, "C:\\usr\\bin");
+    EXPECT_STREQ((PCSZ)sd.PgmTitle, "xclock");
+    EXPECT_STREQ((PCSZ)sd.PgmInputs, "");
     EXPECT_EQ(sd.SessionType, PROG_PM);
     free(sd.PgmDosSettings);
     free(sd.PgmEnvironment);
