@@ -696,6 +696,51 @@ static VOID ReadNotebook(VOID)
     ReplaceSettings(&pSD->PgmEnvironment, PageItem(PAGE_ENVIRONMENT, IDML_ENVIRONMENT));
 }
 
+/* ---- Drops on the controls of page 1 ------------------------------------------ */
+
+/* A file dropped on one of page 1's fields is dropped on the page: its
+ * controls hand the drag messages to it. */
+#define PI_DROPCONTROLS     32
+
+static struct {
+    HWND  hwnd;
+    PFNWP pfnOld;
+} aDropControl[PI_DROPCONTROLS];
+static ULONG cDropControls;
+
+static MRESULT EXPENTRY DropControlProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    PFNWP pfnOld = NULL;
+    ULONG i;
+
+    for (i = 0; i < cDropControls; i++)
+        if (aDropControl[i].hwnd == hwnd)
+            pfnOld = aDropControl[i].pfnOld;
+    switch (msg) {
+    case DM_DRAGOVER:
+    case DM_DRAGLEAVE:
+    case DM_DROP:
+        return WinSendMsg(PageWindow(PAGE_APPLICATION), msg, mp1, mp2);
+    default:
+        break;
+    }
+    return pfnOld ? pfnOld(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+static VOID ForwardDrops(HWND hwndPage)
+{
+    HENUM henum = WinBeginEnumWindows(hwndPage);
+    HWND  hwndChild;
+
+    cDropControls = 0;
+    while ((hwndChild = WinGetNextWindow(henum)) != NULLHANDLE && cDropControls < PI_DROPCONTROLS) {
+        aDropControl[cDropControls].hwnd = hwndChild;
+        aDropControl[cDropControls].pfnOld = WinSubclassWindow(hwndChild, DropControlProcedure);
+        cDropControls++;
+    }
+    WinEndEnumWindows(henum);
+}
+
 /* ---- The frame -------------------------------------------------------------- */
 
 /* Tab size from the tab texts in the notebook's font. */
@@ -776,6 +821,8 @@ static VOID InitNotebook(HWND hwndDlg)
         WinSendMsg(hwndNotebook, BKM_SETTABTEXT, MPFROMLONG(pPage->ulPageId), MPFROMP(pPage->pszTabText));
         WinSendMsg(hwndNotebook, BKM_SETPAGEWINDOWHWND, MPFROMLONG(pPage->ulPageId), MPFROMHWND(pPage->hwndPage));
     }
+    if (PageWindow(PAGE_APPLICATION))
+        ForwardDrops(PageWindow(PAGE_APPLICATION));
     WinSendMsg(hwndNotebook, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(SYSCLR_FIELDBACKGROUND),
                MPFROMLONG(BKA_BACKGROUNDPAGECOLORINDEX));
     WinSendMsg(hwndNotebook, BKM_SETDIMENSIONS, MPFROM2SHORT(lTabWidth, lTabHeight), MPFROMSHORT(BKA_MAJORTAB));

@@ -702,7 +702,7 @@ TEST_F(Notebook, DropsOnPageOneTakeOneFileAndRefuseTheRest)
         entry(c.titleBefore, "C:\\OLD.EXE", PROG_PM);
         CopyText((PCHAR)sd.PgmInputs, "-keep", sizeof(sd.PgmInputs));
         CopyText((PCHAR)sd.PgmDirectory, "C:\\", sizeof(sd.PgmDirectory));
-        USHORT reply = 0xffff, other = 0xffff;
+        USHORT reply = 0xffff, other = 0xffff, onField = 0xffff;
         ULONG ul = run([&](HWND dlg) {
             PDRAGINFO p = DrgAllocDraginfo((ULONG)c.items.size());
             ASSERT_NE(p, nullptr);
@@ -725,6 +725,9 @@ TEST_F(Notebook, DropsOnPageOneTakeOneFileAndRefuseTheRest)
             reply = SHORT1FROMMR(mr);
             EXPECT_EQ(SHORT2FROMMR(mr), DO_UNKNOWN);
             other = SHORT1FROMMR(WinSendMsg(page(dlg, 2), DM_DRAGOVER, MPFROMP(p), MPFROM2SHORT(10, 10)));
+            // Page 1's fields take the drop as the page does.
+            onField = SHORT1FROMMR(WinSendMsg(WinWindowFromID(page(dlg, 0), IDEF_PGMNAME), DM_DRAGOVER, MPFROMP(p),
+                                              MPFROM2SHORT(10, 10)));
             // The target releases the drag information it took.
             WinSendMsg(page(dlg, 0), DM_DROP, MPFROMP(p), MPVOID);
             for (HSTR h : strings)
@@ -735,6 +738,7 @@ TEST_F(Notebook, DropsOnPageOneTakeOneFileAndRefuseTheRest)
         EXPECT_EQ(ul, (ULONG)DID_OK);
         EXPECT_EQ(reply, c.reply) << what;
         EXPECT_NE(other, DOR_DROP) << what;                   // only page 1 takes drops
+        EXPECT_EQ(onField, c.reply) << what;
         EXPECT_STREQ((PCSZ)sd.PgmTitle, c.title) << what;
         EXPECT_STREQ((PCSZ)sd.PgmName, c.name) << what;
         EXPECT_STREQ((PCSZ)sd.PgmInputs, c.inputs) << what;

@@ -106,12 +106,12 @@ VOID APIENTRY OnDropDialog(PVOID, HWND dlg, ULONG id)
     HWND book = WinWindowFromID(dlg, IDNB_PROGRAM);
     ULONG first = LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, MPVOID, MPFROM2SHORT(BKA_FIRST, BKA_MAJOR)));
     HWND page = (HWND)LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEWINDOWHWND, MPFROMLONG(first), MPVOID));
+    // The middle of the "Executable:" field, in X root coordinates.
+    HWND field = WinWindowFromID(page, IDEF_PGMNAME);
     SWP swp;
-    WinQueryWindowPos(page, &swp);
-    // A point of page 1 itself, clear of its controls (its left margin),
-    // in X root coordinates.
-    POINTL pt = {2, swp.cy / 2};
-    WinMapWindowPoints(page, HWND_DESKTOP, &pt, 1);
+    WinQueryWindowPos(field, &swp);
+    POINTL pt = {swp.cx / 2, swp.cy / 2};
+    WinMapWindowPoints(field, HWND_DESKTOP, &pt, 1);
     drop.x = std::to_string(pt.x);
     drop.y = std::to_string(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) - 1 - pt.y);
     drop.ok = centreOf(dlg, DID_OK);
@@ -199,7 +199,7 @@ TEST(ProgramInstallationOnX, FindApplicationByMouseAndKeyboardFillsPageOne)
 }
 
 // A file dragged from another X program (an XDND source offering a
-// text/uri-list) onto page 1.
+// text/uri-list) onto page 1's "Executable:" field.
 TEST(ProgramInstallationOnX, ExecutableDroppedFromAnXdndSourceFillsPageOne)
 {
     if (!std::getenv("DISPLAY"))
