@@ -49,6 +49,9 @@
 #if __has_include("pmdrg.h")
 #include "pmdrg.h"
 #endif
+#if __has_include("pmwp.h")
+#include "pmwp.h"
+#endif
 #if __has_include("pmspl.h")
 #include "pmspl.h"
 #endif
