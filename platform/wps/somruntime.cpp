@@ -264,7 +264,12 @@ SOMClass *SOMLINK somBuildClass(const somStaticClassInfo *ci)
         ci->pCClassData->instanceDataToken = rec->dataOffset;
     }
     SOMClass *made = rec->object;
+    bool isMeta = descends(rec.get(), somClassRec);
     reg().classes[rec->name] = std::move(rec);
+    // A shell class is ready for its objects once its class data is set up.
+    if (!isMeta)
+        if (auto init = (void(SOMLINK *)(SOMClass *))somResolveByName(made, "wpclsInitData"))
+            init(made);
     return made;
 }
 
@@ -300,8 +305,6 @@ SOMClass *SOMLINK _somLoadClassFromModule(SOMClassMgr *mgr, PCSZ name, PCSZ modu
     if (!name || !module)
         return nullptr;
     std::lock_guard<std::recursive_mutex> g(reg().lock);
-    if (SOMClass *c = _somClassFromName(mgr, name))
-        return c;
     HMODULE hmod = 0;
     char bad[260] = "";
     if (DosLoadModule(bad, sizeof bad, module, &hmod) != NO_ERROR)
@@ -314,8 +317,11 @@ SOMClass *SOMLINK _somLoadClassFromModule(SOMClassMgr *mgr, PCSZ name, PCSZ modu
         DosFreeModule(hmod);
         return nullptr;
     }
+    // A class already made answers from its class data; the reference
+    // taken by this load is then given back.
+    bool had = _somClassFromName(mgr, name) != nullptr;
     SOMClass *c = reinterpret_cast<SOMClass *(SOMLINK *)(ULONG, ULONG)>(pfn)(0, 0);
-    if (!c)
+    if (!c || had)
         DosFreeModule(hmod);
     return c;
 }

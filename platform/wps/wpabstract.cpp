@@ -227,6 +227,7 @@ WPObject *loadAbstract(HOBJECT h)
     st->objectId = f[2];
     st->location = f[3];
     assignHandle(obj, h);
+    st->folder = objectForPath(st->location, nullptr);
     return obj;
 }
 

@@ -108,9 +108,6 @@ SOMClass *build(Builtin &b)
         return nullptr;
     if (strcmp(b.name, "WPObject") == 0)
         b.cclassData = objectClassData();
-    // A class is ready for its objects once its class data is set up.
-    if (strncmp(b.name, "M_", 2) != 0)
-        _wpclsInitData(b.classData.classObject);
     return b.classData.classObject;
 }
 
