@@ -21,6 +21,7 @@ const std::vector<somMethodEntry> &folderOverrides();
 const std::vector<somMethodEntry> &folderClassOverrides();
 const std::vector<somMethodEntry> &shadowNew();
 const std::vector<somMethodEntry> &shadowOverrides();
+const std::vector<somMethodEntry> &shadowClassOverrides();
 const std::vector<somMethodEntry> &programNew();
 const std::vector<somMethodEntry> &programOverrides();
 const std::vector<somMethodEntry> &programClassOverrides();
@@ -65,7 +66,7 @@ std::vector<Builtin> &builtins()
         t.push_back({"WPDesktop", "WPFolder", "M_WPDesktop", 0, {}, {}});
         t.push_back({"M_WPProgram", "M_WPAbstract", "", 0, {}, programClassOverrides()});
         t.push_back({"WPProgram", "WPAbstract", "M_WPProgram", 0, programNew(), programOverrides()});
-        t.push_back({"M_WPShadow", "M_WPAbstract", "", 0, {}, {}});
+        t.push_back({"M_WPShadow", "M_WPAbstract", "", 0, {}, shadowClassOverrides()});
         t.push_back({"WPShadow", "WPAbstract", "M_WPShadow", 0, shadowNew(), shadowOverrides()});
         return t;
     }();

@@ -355,6 +355,12 @@ BOOL SOMLINK WPShadow_wpMenuItemSelected(WPObject *self, HWND hwndFrame, ULONG i
     return parent ? parent(self, hwndFrame, id) : FALSE;
 }
 
+// A shadow opens as its original would.
+ULONG SOMLINK M_WPShadow_wpclsQueryDefaultView(M_WPObject *cls)
+{
+    return OPEN_DEFAULT;
+}
+
 #define WP_ENTRY(cls, name) {#name, (somMethodPtr)cls##_##name}
 
 } // namespace
@@ -579,6 +585,12 @@ const std::vector<somMethodEntry> &folderClassOverrides()
 const std::vector<somMethodEntry> &shadowNew()
 {
     static const std::vector<somMethodEntry> v = {WP_ENTRY(WPShadow, wpQueryShadowedObject)};
+    return v;
+}
+
+const std::vector<somMethodEntry> &shadowClassOverrides()
+{
+    static const std::vector<somMethodEntry> v = {WP_ENTRY(M_WPShadow, wpclsQueryDefaultView)};
     return v;
 }
 

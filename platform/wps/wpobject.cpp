@@ -293,7 +293,7 @@ HWND SOMLINK WPObject_wpViewObject(WPObject *self, HWND hwndCnr, ULONG view, ULO
             if (u->type == USAGE_OPENVIEW && (v == OPEN_DEFAULT || viewOf(u)->view == v))
                 return (HWND)viewOf(u)->handle;
     }
-    return _wpOpen(self, hwndCnr, view, param);
+    return _wpOpen(self, hwndCnr, v, param);
 }
 
 HWND SOMLINK WPObject_wpOpen(WPObject *self, HWND hwndCnr, ULONG view, ULONG param)

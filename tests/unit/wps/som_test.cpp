@@ -254,8 +254,10 @@ TEST_F(ClassLibrary, PopupMenuOverrideAndParentCalls)
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"~Test item", "~Open", "~Help"}));
 
-    // Its item opens its view; a second selection switches to it.
-    EXPECT_TRUE(_wpMenuItemSelected(o, NULLHANDLE, WPMENUID_USER + 2));
+    // "~Open" goes to the parent, which opens the class's default view.
+    EXPECT_TRUE(_wpMenuItemSelected(o, NULLHANDLE, WPMENUID_OPEN));
+    EXPECT_EQ(calls->ulParentMenuResult, (ULONG)TRUE);
+    EXPECT_EQ(calls->ulOpened, 1u);
     ASSERT_NE(calls->hwndFrame, NULLHANDLE);
     HWND frame = calls->hwndFrame;
     char title[64] = "";
@@ -265,12 +267,11 @@ TEST_F(ClassLibrary, PopupMenuOverrideAndParentCalls)
     ASSERT_NE(use, nullptr);
     EXPECT_EQ(reinterpret_cast<PVIEWITEM>(use + 1)->handle, frame);
     EXPECT_EQ(_wpFindUseItem(o, USAGE_OPENVIEW, use), nullptr);
+    // Its own item switches to the open view instead of opening another;
+    // so does a view asked for again.
     EXPECT_TRUE(_wpMenuItemSelected(o, NULLHANDLE, WPMENUID_USER + 2));
-    EXPECT_EQ(calls->ulOpened, 1u);
-    // "~Open" goes to the parent, whose default view is the class's view,
-    // already open: the parent answers TRUE and nothing new opens.
-    EXPECT_TRUE(_wpMenuItemSelected(o, NULLHANDLE, WPMENUID_OPEN));
-    EXPECT_EQ(calls->ulParentMenuResult, (ULONG)TRUE);
+    EXPECT_EQ(calls->ulMenuSelected, 1u);
+    EXPECT_EQ(_wpViewObject(o, NULLHANDLE, OPEN_DEFAULT, 0), frame);
     EXPECT_EQ(calls->ulOpened, 1u);
     EXPECT_FALSE(_wpMenuItemSelected(o, NULLHANDLE, 0x7777));
     WinSendMsg(frame, WM_CLOSE, 0, 0);

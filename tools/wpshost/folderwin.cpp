@@ -1,0 +1,392 @@
+/* folderwin.cpp - the folder window: a frame per open folder whose client
+ * shows the folder's objects as icons in rows, opens an object on a double
+ * click or Enter, and shows an object's popup menu (the items its classes
+ * add) on mouse button 2; the folder's own menu creates objects of the
+ * registered abstract classes and reads the folder again.
+ *
+ * The window is an open view of its folder (a use list item), so opening
+ * a folder that is open already brings its window to the front.
+ *
+ * Drops: an object under the pointer (ObjectAt) is the target whose
+ * wpDragOver and wpDrop answer a drag over it, the folder itself the target
+ * over empty space; the drag service delivers DM_DRAGOVER and DM_DROP to
+ * this window procedure.
+ */
+#include "wpshost.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#define CELL_CX     96
+#define CELL_CY     76
+#define ICON_CX     32
+#define MARGIN      8
+#define TITLE_CY    30
+
+struct FOLDERWND {
+    WPFolder *pFolder;
+    HWND hwndFrame;
+    struct {
+        USEITEM use;
+        VIEWITEM view;
+    } Use;
+    BOOL fReadable;
+    std::vector<WPObject *> apObjects;
+    std::vector<HBITMAP> ahbm;
+    LONG iSelected;
+    WPObject *pMenuObject;        /* whose popup menu is up (0: the folder's) */
+    HWND hwndMenu;
+    std::vector<SOMClass *> apCreateClasses;
+};
+
+static LONG cFoldersOpen;
+
+static FOLDERWND *FolderOf(HWND hwnd)
+{
+    return (FOLDERWND *)WinQueryWindowPtr(hwnd, QWL_USER);
+}
+
+static BOOL IsShown(WPObject *pObject)
+{
+    /* Objects their entries hide (NoDisplay, Hidden) are not shown. */
+    if (!_somIsA(pObject, WPProgramNewClass(0, 0)))
+        return TRUE;
+    ULONG cb = 0;
+    if (!_wpQueryProgDetails(pObject, NULL, &cb) || cb < sizeof(PROGDETAILS))
+        return TRUE;
+    std::vector<char> buf(cb);
+    PPROGDETAILS pd = (PPROGDETAILS)buf.data();
+    if (!_wpQueryProgDetails(pObject, pd, &cb))
+        return TRUE;
+    return (pd->progt.fbVisible & SHE_INVISIBLE) == 0;
+}
+
+static void FreeIcons(FOLDERWND *pfw)
+{
+    for (HBITMAP hbm : pfw->ahbm)
+        if (hbm)
+            GpiDeleteBitmap(hbm);
+    pfw->ahbm.clear();
+}
+
+/* Reads the folder's contents into the window's list. */
+static void FillFolder(FOLDERWND *pfw, BOOL fReread)
+{
+    FreeIcons(pfw);
+    pfw->apObjects.clear();
+    pfw->iSelected = -1;
+    if (fReread)
+        WpsRefreshFolder(pfw->pFolder);
+    pfw->fReadable = _wpPopulate(pfw->pFolder, 0, _wpQueryTitle(pfw->pFolder), FALSE);
+    for (WPObject *p = _wpQueryContent(pfw->pFolder, NULL, QC_FIRST); p; p = _wpQueryContent(pfw->pFolder, p, QC_NEXT))
+        if (IsShown(p))
+            pfw->apObjects.push_back(p);
+    pfw->ahbm.assign(pfw->apObjects.size(), NULLHANDLE);
+}
+
+static LONG Columns(HWND hwnd)
+{
+    RECTL rcl;
+    WinQueryWindowRect(hwnd, &rcl);
+    LONG c = (rcl.xRight - 2 * MARGIN) / CELL_CX;
+    return c > 0 ? c : 1;
+}
+
+/* The cell of object i, in window coordinates. */
+static RECTL CellRect(HWND hwnd, LONG i)
+{
+    RECTL rcl;
+    WinQueryWindowRect(hwnd, &rcl);
+    LONG cols = Columns(hwnd);
+    RECTL rc;
+    rc.xLeft = MARGIN + (i % cols) * CELL_CX;
+    rc.xRight = rc.xLeft + CELL_CX;
+    rc.yTop = rcl.yTop - MARGIN - (i / cols) * CELL_CY;
+    rc.yBottom = rc.yTop - CELL_CY;
+    return rc;
+}
+
+/* The object under a point, -1 when there is none. */
+static LONG ObjectAt(HWND hwnd, FOLDERWND *pfw, LONG x, LONG y)
+{
+    for (LONG i = 0; i < (LONG)pfw->apObjects.size(); i++) {
+        RECTL rc = CellRect(hwnd, i);
+        if (x >= rc.xLeft + 4 && x < rc.xRight - 4 && y >= rc.yBottom && y < rc.yTop)
+            return i;
+    }
+    return -1;
+}
+
+static BOOL IsDesktop(FOLDERWND *pfw)
+{
+    return pfw->pFolder == WpsQueryDesktop();
+}
+
+static void Paint(HWND hwnd, FOLDERWND *pfw)
+{
+    RECTL rclUpdate, rcl;
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rclUpdate);
+    WinQueryWindowRect(hwnd, &rcl);
+    LONG clrBack = IsDesktop(pfw) ? CLR_DARKCYAN : CLR_WHITE;
+    LONG clrText = IsDesktop(pfw) ? CLR_WHITE : CLR_BLACK;
+    WinFillRect(hps, &rcl, clrBack);
+    if (!pfw->fReadable) {
+        WinDrawText(hps, -1, "This folder cannot be read.", &rcl, CLR_DARKRED, clrBack, DT_CENTER | DT_VCENTER);
+        WinEndPaint(hps);
+        return;
+    }
+    for (LONG i = 0; i < (LONG)pfw->apObjects.size(); i++) {
+        RECTL rc = CellRect(hwnd, i);
+        if (rc.yTop < rclUpdate.yBottom || rc.yBottom > rclUpdate.yTop)
+            continue;
+        if (!pfw->ahbm[i])
+            pfw->ahbm[i] = WpsCreateIconBitmap(pfw->apObjects[i], ICON_CX, ICON_CX);
+        POINTL ptl = {rc.xLeft + (CELL_CX - ICON_CX) / 2, rc.yTop - 4 - ICON_CX};
+        if (pfw->ahbm[i])
+            WinDrawBitmap(hps, pfw->ahbm[i], NULL, &ptl, 0, 0, DBM_NORMAL);
+        RECTL rcTitle = {rc.xLeft + 2, rc.yBottom + 2, rc.xRight - 2, rc.yBottom + 2 + TITLE_CY};
+        BOOL fSel = i == pfw->iSelected;
+        if (fSel)
+            WinFillRect(hps, &rcTitle, CLR_DARKBLUE);
+        WinDrawText(hps, -1, _wpQueryTitle(pfw->apObjects[i]), &rcTitle, fSel ? CLR_WHITE : clrText,
+                    fSel ? CLR_DARKBLUE : clrBack, DT_CENTER | DT_TOP | DT_WORDBREAK);
+    }
+    WinEndPaint(hps);
+}
+
+static void OpenObject(HWND hwnd, WPObject *pObject)
+{
+    if (!_wpViewObject(pObject, hwnd, OPEN_DEFAULT, 0)) {
+        char sz[CCHMAXPATH + 64];
+        snprintf(sz, sizeof sz, "\"%s\" cannot be opened.", _wpQueryTitle(pObject));
+        WinMessageBox(HWND_DESKTOP, hwnd, sz, "Workplace Shell", 0, MB_OK | MB_WARNING | MB_MOVEABLE);
+    }
+}
+
+static HWND NewMenu(HWND hwndOwner)
+{
+    return WinCreateWindow(HWND_OBJECT, WC_MENU, "", 0, 0, 0, 0, 0, hwndOwner, HWND_TOP, 0, NULL, NULL);
+}
+
+static void InsertItem(HWND hwndMenu, USHORT id, PCSZ pszText, HWND hwndSub)
+{
+    MENUITEM mi{};
+    mi.iPosition = MIT_END;
+    mi.afStyle = (USHORT)(MIS_TEXT | (hwndSub ? MIS_SUBMENU : 0));
+    mi.id = id;
+    mi.hwndSubMenu = hwndSub;
+    WinSendMsg(hwndMenu, MM_INSERTITEM, MPFROMP(&mi), MPFROMP(pszText));
+}
+
+/* The folder's own menu: objects of the registered abstract classes can
+ * be made here, and the folder read again. */
+static HWND FolderMenu(HWND hwnd, FOLDERWND *pfw)
+{
+    HWND hwndMenu = NewMenu(hwnd);
+    pfw->apCreateClasses.clear();
+    ULONG cb = 0;
+    WinEnumObjectClasses(NULL, &cb);
+    HWND hwndCreate = NULLHANDLE;
+    if (cb) {
+        std::vector<char> buf(cb);
+        POBJCLASS pList = (POBJCLASS)buf.data();
+        if (WinEnumObjectClasses(pList, &cb)) {
+            SOMClass *pAbstract = WPAbstractNewClass(0, 0);
+            for (POBJCLASS p = pList; p; p = p->pNext) {
+                SOMClass *pClass = _somFindClass(SOMClassMgrObject, p->pszClassName, 0, 0);
+                if (!pClass || !_somDescendedFrom(pClass, pAbstract) ||
+                    IDM_CREATEFIRST + pfw->apCreateClasses.size() > IDM_CREATELAST)
+                    continue;
+                if (!hwndCreate)
+                    hwndCreate = NewMenu(hwndMenu);
+                PSZ pszTitle = _wpclsQueryTitle(pClass);
+                InsertItem(hwndCreate, (USHORT)(IDM_CREATEFIRST + pfw->apCreateClasses.size()),
+                           pszTitle && *pszTitle ? pszTitle : p->pszClassName, NULLHANDLE);
+                pfw->apCreateClasses.push_back(pClass);
+            }
+        }
+    }
+    if (hwndCreate)
+        InsertItem(hwndMenu, IDM_CREATE, "~Create", hwndCreate);
+    InsertItem(hwndMenu, IDM_REFRESH, "~Refresh", NULLHANDLE);
+    return hwndMenu;
+}
+
+static void ShowPopup(HWND hwnd, FOLDERWND *pfw, LONG x, LONG y)
+{
+    if (pfw->hwndMenu)
+        WinDestroyWindow(pfw->hwndMenu);
+    LONG i = ObjectAt(hwnd, pfw, x, y);
+    if (i >= 0) {
+        pfw->iSelected = i;
+        WinInvalidateRect(hwnd, NULL, FALSE);
+        pfw->pMenuObject = pfw->apObjects[i];
+        pfw->hwndMenu = NewMenu(hwnd);
+        _wpModifyPopupMenu(pfw->pMenuObject, pfw->hwndMenu, hwnd, 0);
+    } else {
+        pfw->pMenuObject = NULL;
+        pfw->hwndMenu = FolderMenu(hwnd, pfw);
+    }
+    WinPopupMenu(hwnd, hwnd, pfw->hwndMenu, x, y, 0, PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD);
+}
+
+static void Command(HWND hwnd, FOLDERWND *pfw, USHORT id)
+{
+    if (id == IDM_REFRESH) {
+        FillFolder(pfw, TRUE);
+        WinInvalidateRect(hwnd, NULL, FALSE);
+        return;
+    }
+    if (id >= IDM_CREATEFIRST && id <= IDM_CREATELAST) {
+        size_t n = id - IDM_CREATEFIRST;
+        if (n >= pfw->apCreateClasses.size())
+            return;
+        PSZ pszId = _wpQueryObjectID(pfw->pFolder);
+        char szWhere[CCHMAXPATH] = "";
+        if (pszId)
+            snprintf(szWhere, sizeof szWhere, "%s", pszId);
+        else
+            _wpQueryFilename(pfw->pFolder, szWhere, TRUE);
+        if (!WinCreateObject(_somGetName(pfw->apCreateClasses[n]), NULL, "", szWhere, CO_FAILIFEXISTS))
+            WinMessageBox(HWND_DESKTOP, hwnd, "The object could not be created.", "Workplace Shell", 0,
+                          MB_OK | MB_ERROR | MB_MOVEABLE);
+        FillFolder(pfw, FALSE);
+        WinInvalidateRect(hwnd, NULL, FALSE);
+        return;
+    }
+    if (pfw->pMenuObject)
+        _wpMenuItemSelected(pfw->pMenuObject, pfw->hwndFrame, id);
+    else
+        _wpMenuItemSelected(pfw->pFolder, pfw->hwndFrame, id);
+}
+
+static MRESULT EXPENTRY FolderWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    FOLDERWND *pfw = FolderOf(hwnd);
+    switch (msg) {
+    case WM_PAINT:
+        if (pfw)
+            Paint(hwnd, pfw);
+        else
+            WinEndPaint(WinBeginPaint(hwnd, NULLHANDLE, NULL));
+        return 0;
+    case WM_BUTTON1CLICK:
+    case WM_BUTTON1DOWN:
+        if (pfw) {
+            pfw->iSelected = ObjectAt(hwnd, pfw, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+            WinInvalidateRect(hwnd, NULL, FALSE);
+            WinSetFocus(HWND_DESKTOP, hwnd);
+        }
+        return (MRESULT)TRUE;
+    case WM_BUTTON1DBLCLK:
+        if (pfw) {
+            LONG i = ObjectAt(hwnd, pfw, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+            if (i >= 0)
+                OpenObject(hwnd, pfw->apObjects[i]);
+        }
+        return (MRESULT)TRUE;
+    case WM_BUTTON2CLICK:
+        if (pfw)
+            ShowPopup(hwnd, pfw, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+        return (MRESULT)TRUE;
+    case WM_CHAR:
+        if (pfw && !(SHORT1FROMMP(mp1) & KC_KEYUP) && (SHORT1FROMMP(mp1) & KC_VIRTUALKEY) &&
+            (SHORT2FROMMP(mp2) == VK_ENTER || SHORT2FROMMP(mp2) == VK_NEWLINE) && pfw->iSelected >= 0) {
+            OpenObject(hwnd, pfw->apObjects[pfw->iSelected]);
+            return (MRESULT)TRUE;
+        }
+        break;
+    case WM_COMMAND:
+        if (pfw)
+            Command(hwnd, pfw, SHORT1FROMMP(mp1));
+        return 0;
+    case WM_HELP:
+        if (pfw && SHORT1FROMMP(mp2) == CMDSRC_MENU && pfw->pMenuObject)
+            _wpMenuItemHelpSelected(pfw->pMenuObject, SHORT1FROMMP(mp1));
+        return 0;
+    case WM_WPSOPEN:
+        if (!HostOpenRequest((PCSZ)PVOIDFROMMP(mp1)))
+            fprintf(stderr, WPSHOST_NAME ": %s names no object\n", (PCSZ)PVOIDFROMMP(mp1));
+        free(PVOIDFROMMP(mp1));
+        return 0;
+    case WM_WPSREFRESH:
+        if (pfw) {
+            FillFolder(pfw, TRUE);
+            WinInvalidateRect(hwnd, NULL, FALSE);
+        }
+        return 0;
+    case WM_CLOSE:
+        if (pfw) {
+            _wpDeleteFromObjUseList(pfw->pFolder, &pfw->Use.use);
+            HWND hwndFrame = pfw->hwndFrame;
+            if (pfw->hwndMenu)
+                WinDestroyWindow(pfw->hwndMenu);
+            FreeIcons(pfw);
+            WinSetWindowPtr(hwnd, QWL_USER, NULL);
+            delete pfw;
+            if (hwndFrame == hwndDesktopFrame)
+                WinPostMsg(NULLHANDLE, WM_QUIT, 0, 0);
+            WinDestroyWindow(hwndFrame);
+        }
+        return 0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+BOOL FolderRegisterClass(HAB hab)
+{
+    return WinRegisterClass(hab, WC_WPSFOLDER, FolderWndProc, CS_SIZEREDRAW, sizeof(PVOID));
+}
+
+HWND FolderOpen(WPFolder *pFolder, ULONG ulView)
+{
+    if (!pFolder)
+        return NULLHANDLE;
+    FOLDERWND *pfw = new (std::nothrow) FOLDERWND();
+    if (!pfw)
+        return NULLHANDLE;
+    pfw->pFolder = pFolder;
+    pfw->iSelected = -1;
+    ULONG fl = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX | FCF_TASKLIST;
+    HWND hwndClient = NULLHANDLE;
+    HWND hwndFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &fl, WC_WPSFOLDER, _wpQueryTitle(pFolder), 0, NULLHANDLE,
+                                        0, &hwndClient);
+    if (!hwndFrame) {
+        delete pfw;
+        return NULLHANDLE;
+    }
+    pfw->hwndFrame = hwndFrame;
+    WinSetWindowPtr(hwndClient, QWL_USER, pfw);
+    FillFolder(pfw, FALSE);
+    pfw->Use.use.type = USAGE_OPENVIEW;
+    pfw->Use.view.view = OPEN_CONTENTS;
+    pfw->Use.view.handle = hwndFrame;
+    pfw->Use.view.hwndCnr = hwndClient;
+    _wpAddToObjUseList(pFolder, &pfw->Use.use);
+    _wpRegisterView(pFolder, hwndFrame, _wpQueryTitle(pFolder));
+    LONG n = cFoldersOpen++ % 8;
+    LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    LONG cx = 520, cy = 380;
+    WinSetWindowPos(hwndFrame, HWND_TOP, 16 + 40 * n, cyScreen - cy - 16 - 40 * n, cx, cy,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+    return hwndFrame;
+}
+
+BOOL HostOpenRequest(PCSZ pszWhat)
+{
+    if (!pszWhat || !*pszWhat)
+        return FALSE;
+    WPObject *pObject = NULL;
+    if (pszWhat[0] == '#')
+        pObject = WpsObjectFromHandle((HOBJECT)strtoul(pszWhat + 1, NULL, 10));
+    else if (pszWhat[0] == '/')
+        pObject = WpsObjectFromPath(pszWhat);
+    else
+        pObject = WpsObjectFromHandle(WinQueryObject(pszWhat));
+    if (!pObject)
+        return FALSE;
+    return _wpViewObject(pObject, NULLHANDLE, OPEN_DEFAULT, 0) != NULLHANDLE;
+}
