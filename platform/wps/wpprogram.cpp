@@ -1,15 +1,12 @@
-// wpprogram.cpp - program objects over desktop entries: reading an entry
-// with GLib's key-file parser (locale names, escapes, unknown keys), the
-// Exec line split and its field codes as the Desktop Entry Specification
-// defines them, wpQueryProgDetails and starting the program as a session.
+// wpprogram.cpp - program objects over desktop entries: wpQueryProgDetails
+// and starting the program as a session.
 //
 // The program is never handed to a shell: Exec becomes an executable and
 // a parameter string that the session starter splits again exactly as it
-// was split here.
+// was split (desktopentry.cpp).
 #include "wpsinternal.hpp"
 
 #include <cstring>
-#include <glib.h>
 #include <sys/stat.h>
 
 extern char **environ;
@@ -17,36 +14,6 @@ extern char **environ;
 namespace os2::wps {
 
 namespace {
-
-constexpr const char *GROUP = "Desktop Entry";
-
-std::string keyString(GKeyFile *kf, const char *key, bool localized, std::string *problem)
-{
-    GError *err = nullptr;
-    gchar *v = localized ? g_key_file_get_locale_string(kf, GROUP, key, nullptr, &err)
-                         : g_key_file_get_string(kf, GROUP, key, &err);
-    std::string out;
-    if (v) {
-        out = v;
-        g_free(v);
-    } else if (err) {
-        if (problem && err->code != G_KEY_FILE_ERROR_KEY_NOT_FOUND)
-            *problem = std::string(key) + ": " + err->message;
-        g_error_free(err);
-    }
-    return out;
-}
-
-bool keyBool(GKeyFile *kf, const char *key)
-{
-    GError *err = nullptr;
-    gboolean b = g_key_file_get_boolean(kf, GROUP, key, &err);
-    if (err) {
-        g_error_free(err);
-        return false;
-    }
-    return b != FALSE;
-}
 
 // The executable's arguments after an "env NAME=value ..." prefix, whose
 // assignments become the program's environment.
@@ -159,172 +126,6 @@ ULONG SOMLINK M_WPProgram_wpclsQueryDefaultView(M_WPObject *cls)
 #define WP_ENTRY(cls, name) {#name, (somMethodPtr)cls##_##name}
 
 } // namespace
-
-DesktopEntry readDesktopEntry(const std::string &path)
-{
-    DesktopEntry e;
-    struct stat sb;
-    if (stat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode)) {
-        e.problem = "not a readable file";
-        return e;
-    }
-    if ((size_t)sb.st_size > MAX_ENTRY_BYTES) {
-        e.problem = "larger than a desktop entry may be";
-        return e;
-    }
-    GKeyFile *kf = g_key_file_new();
-    GError *err = nullptr;
-    if (!g_key_file_load_from_file(kf, path.c_str(), G_KEY_FILE_NONE, &err)) {
-        e.problem = err ? err->message : "not a key file";
-        if (err)
-            g_error_free(err);
-        g_key_file_free(kf);
-        return e;
-    }
-    if (!g_key_file_has_group(kf, GROUP)) {
-        e.problem = "no [Desktop Entry] group";
-        g_key_file_free(kf);
-        return e;
-    }
-    e.loaded = true;
-    e.type = keyString(kf, "Type", false, &e.problem);
-    e.name = keyString(kf, "Name", true, &e.problem);
-    e.icon = keyString(kf, "Icon", true, &e.problem);
-    e.path = keyString(kf, "Path", false, &e.problem);
-    e.objectId = keyString(kf, "X-OS2-ObjectID", false, &e.problem);
-    e.terminal = keyBool(kf, "Terminal");
-    e.noDisplay = keyBool(kf, "NoDisplay");
-    e.hidden = keyBool(kf, "Hidden");
-    gsize n = 0;
-    if (gchar **order = g_key_file_get_string_list(kf, GROUP, "X-OS2-Order", &n, nullptr)) {
-        for (gsize i = 0; i < n; i++)
-            e.order.push_back(order[i]);
-        g_strfreev(order);
-    }
-    std::string exec = keyString(kf, "Exec", false, &e.problem);
-    if (exec.empty()) {
-        if (e.type == "Application" && e.problem.empty())
-            e.problem = "no Exec key";
-    } else if (!splitExec(exec, e.argv) || e.argv.empty()) {
-        e.problem = "Exec is not quoted as the specification requires";
-        e.argv.clear();
-    } else {
-        std::vector<std::string> probe;
-        e.execValid = expandFieldCodes(e, path, probe);
-        if (!e.execValid)
-            e.problem = "Exec holds a field code the specification does not define";
-    }
-    g_key_file_free(kf);
-    return e;
-}
-
-bool writeDesktopEntryKey(const std::string &path, const char *key, const std::string &value)
-{
-    GKeyFile *kf = g_key_file_new();
-    bool ok = g_key_file_load_from_file(kf, path.c_str(),
-                                        (GKeyFileFlags)(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS),
-                                        nullptr) &&
-              g_key_file_has_group(kf, GROUP);
-    if (ok) {
-        g_key_file_set_string(kf, GROUP, key, value.c_str());
-        ok = g_key_file_save_to_file(kf, path.c_str(), nullptr) != FALSE;
-    }
-    g_key_file_free(kf);
-    return ok;
-}
-
-bool splitExec(const std::string &exec, std::vector<std::string> &argv)
-{
-    argv.clear();
-    std::string cur;
-    bool inArg = false, quoted = false;
-    for (size_t i = 0; i < exec.size(); i++) {
-        char c = exec[i];
-        if (quoted) {
-            if (c == '\\' && i + 1 < exec.size() && std::strchr("\"`$\\", exec[i + 1])) {
-                cur += exec[++i];
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                cur += c;
-            }
-        } else if (c == ' ' || c == '\t' || c == '\n') {
-            if (inArg)
-                argv.push_back(cur);
-            cur.clear();
-            inArg = false;
-        } else if (c == '"') {
-            quoted = true;
-            inArg = true;
-        } else {
-            cur += c;
-            inArg = true;
-        }
-    }
-    if (quoted)
-        return false;
-    if (inArg)
-        argv.push_back(cur);
-    return true;
-}
-
-bool expandFieldCodes(const DesktopEntry &e, const std::string &entryPath, std::vector<std::string> &args)
-{
-    args.clear();
-    for (const std::string &a : e.argv) {
-        if (a == "%i") {
-            if (!e.icon.empty()) {
-                args.push_back("--icon");
-                args.push_back(e.icon);
-            }
-            continue;
-        }
-        std::string out;
-        bool onlyFileCodes = !a.empty();
-        for (size_t i = 0; i < a.size(); i++) {
-            if (a[i] != '%') {
-                out += a[i];
-                onlyFileCodes = false;
-                continue;
-            }
-            if (i + 1 >= a.size())
-                return false;
-            char code = a[++i];
-            switch (code) {
-            case '%': out += '%'; onlyFileCodes = false; break;
-            case 'f': case 'F': case 'u': case 'U': break;        // no files given
-            case 'd': case 'D': case 'n': case 'N': case 'v': case 'm': break;  // deprecated
-            case 'c': out += e.name; onlyFileCodes = false; break;
-            case 'k': out += entryPath; onlyFileCodes = false; break;
-            case 'i': out += e.icon; onlyFileCodes = false; break;
-            default: return false;
-            }
-        }
-        if (!onlyFileCodes)
-            args.push_back(out);
-    }
-    return true;
-}
-
-std::string joinParameters(const std::vector<std::string> &args, size_t from)
-{
-    std::string s;
-    for (size_t i = from; i < args.size(); i++) {
-        const std::string &a = args[i];
-        if (!s.empty())
-            s += ' ';
-        bool plain = !a.empty() && a.find_first_of(" \t\r\n\"") == std::string::npos;
-        if (plain) {
-            s += a;
-            continue;
-        }
-        s += '"';
-        for (char c : a)
-            s += c == '"' ? std::string("\\\"") : std::string(1, c);
-        s += '"';
-    }
-    return s;
-}
 
 // Starts the program of a program object through the shell's application
 // starter; the entry's environment assignments are added to ours.
