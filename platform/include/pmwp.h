@@ -258,6 +258,10 @@ BOOL APIENTRY WinDestroyObject(HOBJECT hObject);
 /* Opens a view (OPEN_DEFAULT, ...); fFlags TRUE switches to an open one. */
 BOOL APIENTRY WinOpenObject(HOBJECT hObject, ULONG ulView, BOOL fFlags);
 
+/* Where the next program window goes: a cascade down from the upper left
+ * of the screen, half the screen's size. */
+BOOL APIENTRY WinQueryTaskSizePos(HAB hab, ULONG ulReserved, PSWP pswp);
+
 /* Platform extensions for the shell host. */
 /* The object of a handle (0 when it names nothing). */
 WPObject *APIENTRY WpsObjectFromHandle(HOBJECT hObject);

@@ -11,6 +11,7 @@
 
 #include "../dos/dosimpl.hpp"
 
+#include <atomic>
 #include <cstring>
 #include <dlfcn.h>
 #include <mutex>
@@ -203,6 +204,22 @@ BOOL APIENTRY WinDestroyObject(HOBJECT hObject)
 {
     WPObject *obj = objectByHandle(hObject);
     return obj && _wpDelete(obj, 0) ? TRUE : FALSE;
+}
+
+BOOL APIENTRY WinQueryTaskSizePos(HAB hab, ULONG ulReserved, PSWP pswp)
+{
+    if (!pswp)
+        return FALSE;
+    static std::atomic<ULONG> next{0};
+    LONG n = (LONG)(next++ % 8);
+    LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    std::memset(pswp, 0, sizeof *pswp);
+    pswp->fl = SWP_MOVE | SWP_SIZE;
+    pswp->cx = cx / 2;
+    pswp->cy = cy / 2;
+    pswp->x = 32 + 24 * n;
+    pswp->y = cy - pswp->cy - 32 - 24 * n;
+    return TRUE;
 }
 
 BOOL APIENTRY WinRegisterObjectClass(PCSZ pszClassName, PCSZ pszModName)

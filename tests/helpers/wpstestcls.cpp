@@ -30,14 +30,23 @@ __attribute__((visibility("default"))) somCClassDataStructure WpsTestCClassData;
 __attribute__((visibility("default"))) somClassDataStructure M_WpsTestClassData;
 __attribute__((visibility("default"))) somCClassDataStructure M_WpsTestCClassData;
 
+#define WPSTEST_MENU 300
+
+static const MTI aMenu[] = {
+    { MIS_TEXT, 0, WPSTEST_MENUITEM, "~Test item", 0, NULL },
+};
+static const MENUTEMPLATE mtMenu = MENU_TEMPLATE(WPSTEST_MENU, 0, aMenu);
+
+OS2_RESOURCES_BEGIN(wpstestcls)
+    OS2_RESOURCE(RT_MENU, WPSTEST_MENU, &mtMenu)
+OS2_RESOURCES_END(wpstestcls)
+
+static HMODULE hmodSelf;
+
 static BOOL SOMLINK WpsTestX_wpModifyPopupMenu(WPObject *somSelf, HWND hwndMenu, HWND hwndCnr, ULONG iPosition)
 {
     WpsTestCalls.ulMenuModified++;
-    MENUITEM mi{};
-    mi.iPosition = 0;
-    mi.afStyle = MIS_TEXT;
-    mi.id = WPSTEST_MENUITEM;
-    WinSendMsg(hwndMenu, MM_INSERTITEM, MPFROMP(&mi), MPFROMP("~Test item"));
+    _wpInsertPopupMenuItems(somSelf, hwndMenu, 0, hmodSelf, WPSTEST_MENU, 0);
     return SOM_ParentCall(WpsTestCClassData, wpModifyPopupMenu)(somSelf, hwndMenu, hwndCnr, iPosition);
 }
 
@@ -113,6 +122,8 @@ static ULONG SOMLINK M_WpsTestC_wpclsQueryStyle(M_WPObject *somSelf)
 static void SOMLINK M_WpsTestC_wpclsInitData(M_WPObject *somSelf)
 {
     WpsTestCalls.ulInitData++;
+    char szBad[260];
+    DosLoadModule(szBad, sizeof szBad, "WPSTESTCLS", &hmodSelf);
     SOM_ParentCall(M_WpsTestCClassData, wpclsInitData)(somSelf);
 }
 

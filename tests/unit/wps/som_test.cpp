@@ -235,6 +235,16 @@ TEST_F(ClassLibrary, LoadedByModuleNameRegisteredAndInitialised)
 
 TEST_F(ClassLibrary, PopupMenuOverrideAndParentCalls)
 {
+    // Where a view's frame goes: on the screen, one cascade step apart.
+    SWP a{}, b{};
+    ASSERT_TRUE(WinQueryTaskSizePos(hab, 0, &a));
+    ASSERT_TRUE(WinQueryTaskSizePos(hab, 0, &b));
+    EXPECT_GT(a.cx, 0);
+    EXPECT_GE(a.y, 0);
+    EXPECT_LE(a.x + a.cx, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN));
+    EXPECT_NE(a.x, b.x);
+    EXPECT_FALSE(WinQueryTaskSizePos(hab, 0, nullptr));
+
     HOBJECT h = WinCreateObject("WpsTest", "Menu test", "", "<WP_DESKTOP>", CO_FAILIFEXISTS);
     ASSERT_NE(h, NULLHANDLE);
     WPObject *o = WpsObjectFromHandle(h);
