@@ -4,6 +4,9 @@
  * add) on mouse button 2; the folder's own menu creates objects of the
  * registered abstract classes and reads the folder again.
  *
+ * A folder taller than its window scrolls (scroll bar, arrows, Page Up,
+ * Page Down, Home, End).
+ *
  * The window is an open view of its folder (a use list item), so opening
  * a folder that is open already brings its window to the front.
  *
@@ -37,6 +40,7 @@ struct FOLDERWND {
     std::vector<WPObject *> apObjects;
     std::vector<HBITMAP> ahbm;
     LONG iSelected;
+    LONG yScroll;                 /* pels of the contents scrolled above the window */
     WPObject *pMenuObject;        /* whose popup menu is up (0: the folder's) */
     HWND hwndMenu;
     std::vector<SOMClass *> apCreateClasses;
@@ -96,7 +100,7 @@ static LONG Columns(HWND hwnd)
 }
 
 /* The cell of object i, in window coordinates. */
-static RECTL CellRect(HWND hwnd, LONG i)
+static RECTL CellRect(HWND hwnd, FOLDERWND *pfw, LONG i)
 {
     RECTL rcl;
     WinQueryWindowRect(hwnd, &rcl);
@@ -104,16 +108,44 @@ static RECTL CellRect(HWND hwnd, LONG i)
     RECTL rc;
     rc.xLeft = MARGIN + (i % cols) * CELL_CX;
     rc.xRight = rc.xLeft + CELL_CX;
-    rc.yTop = rcl.yTop - MARGIN - (i / cols) * CELL_CY;
+    rc.yTop = rcl.yTop - MARGIN - (i / cols) * CELL_CY + pfw->yScroll;
     rc.yBottom = rc.yTop - CELL_CY;
     return rc;
+}
+
+/* How far the contents can scroll: all rows, less what the window shows. */
+static LONG ScrollLimit(HWND hwnd, FOLDERWND *pfw)
+{
+    RECTL rcl;
+    WinQueryWindowRect(hwnd, &rcl);
+    LONG cols = Columns(hwnd);
+    LONG rows = ((LONG)pfw->apObjects.size() + cols - 1) / cols;
+    LONG cy = rows * CELL_CY + 2 * MARGIN - (rcl.yTop - rcl.yBottom);
+    return cy > 0 ? cy : 0;
+}
+
+/* Scrolls to y (clamped) and sets the scroll bar to match; the bar counts
+ * rows, so that its 16-bit positions reach the end of any folder. */
+static void ScrollTo(HWND hwnd, FOLDERWND *pfw, LONG y)
+{
+    LONG lim = ScrollLimit(hwnd, pfw);
+    pfw->yScroll = y < 0 ? 0 : y > lim ? lim : y;
+    HWND hwndScroll = WinWindowFromID(pfw->hwndFrame, FID_VERTSCROLL);
+    RECTL rcl;
+    WinQueryWindowRect(hwnd, &rcl);
+    LONG rowsShown = (rcl.yTop - rcl.yBottom) / CELL_CY, rowsHidden = (lim + CELL_CY - 1) / CELL_CY;
+    WinSendMsg(hwndScroll, SBM_SETSCROLLBAR, MPFROMSHORT((SHORT)((pfw->yScroll + CELL_CY - 1) / CELL_CY)),
+               MPFROM2SHORT(0, (SHORT)rowsHidden));
+    WinSendMsg(hwndScroll, SBM_SETTHUMBSIZE, MPFROM2SHORT((SHORT)rowsShown, (SHORT)(rowsShown + rowsHidden)), 0);
+    WinEnableWindow(hwndScroll, lim > 0);
+    WinInvalidateRect(hwnd, NULL, FALSE);
 }
 
 /* The object under a point, -1 when there is none. */
 static LONG ObjectAt(HWND hwnd, FOLDERWND *pfw, LONG x, LONG y)
 {
     for (LONG i = 0; i < (LONG)pfw->apObjects.size(); i++) {
-        RECTL rc = CellRect(hwnd, i);
+        RECTL rc = CellRect(hwnd, pfw, i);
         if (x >= rc.xLeft + 4 && x < rc.xRight - 4 && y >= rc.yBottom && y < rc.yTop)
             return i;
     }
@@ -139,7 +171,7 @@ static void Paint(HWND hwnd, FOLDERWND *pfw)
         return;
     }
     for (LONG i = 0; i < (LONG)pfw->apObjects.size(); i++) {
-        RECTL rc = CellRect(hwnd, i);
+        RECTL rc = CellRect(hwnd, pfw, i);
         if (rc.yTop < rclUpdate.yBottom || rc.yBottom > rclUpdate.yTop)
             continue;
         if (!pfw->ahbm[i])
@@ -237,7 +269,7 @@ static void Command(HWND hwnd, FOLDERWND *pfw, USHORT id)
 {
     if (id == IDM_REFRESH) {
         FillFolder(pfw, TRUE);
-        WinInvalidateRect(hwnd, NULL, FALSE);
+        ScrollTo(hwnd, pfw, pfw->yScroll);
         return;
     }
     if (id >= IDM_CREATEFIRST && id <= IDM_CREATELAST) {
@@ -254,7 +286,7 @@ static void Command(HWND hwnd, FOLDERWND *pfw, USHORT id)
             WinMessageBox(HWND_DESKTOP, hwnd, "The object could not be created.", "Workplace Shell", 0,
                           MB_OK | MB_ERROR | MB_MOVEABLE);
         FillFolder(pfw, FALSE);
-        WinInvalidateRect(hwnd, NULL, FALSE);
+        ScrollTo(hwnd, pfw, pfw->yScroll);
         return;
     }
     if (pfw->pMenuObject)
@@ -293,15 +325,46 @@ static MRESULT EXPENTRY FolderWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
             ShowPopup(hwnd, pfw, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
         return (MRESULT)TRUE;
     case WM_CHAR:
-        if (pfw && !(SHORT1FROMMP(mp1) & KC_KEYUP) && (SHORT1FROMMP(mp1) & KC_VIRTUALKEY) &&
-            (SHORT2FROMMP(mp2) == VK_ENTER || SHORT2FROMMP(mp2) == VK_NEWLINE) && pfw->iSelected >= 0) {
-            OpenObject(hwnd, pfw->apObjects[pfw->iSelected]);
-            return (MRESULT)TRUE;
+        if (pfw && !(SHORT1FROMMP(mp1) & KC_KEYUP) && (SHORT1FROMMP(mp1) & KC_VIRTUALKEY)) {
+            USHORT vk = SHORT2FROMMP(mp2);
+            if ((vk == VK_ENTER || vk == VK_NEWLINE) && pfw->iSelected >= 0) {
+                OpenObject(hwnd, pfw->apObjects[pfw->iSelected]);
+                return (MRESULT)TRUE;
+            }
+            if (vk == VK_HOME || vk == VK_END) {
+                ScrollTo(hwnd, pfw, vk == VK_HOME ? 0 : ScrollLimit(hwnd, pfw));
+                return (MRESULT)TRUE;
+            }
+            if (vk == VK_PAGEDOWN || vk == VK_PAGEUP || vk == VK_DOWN || vk == VK_UP) {
+                USHORT cmd = vk == VK_PAGEDOWN ? SB_PAGEDOWN : vk == VK_PAGEUP ? SB_PAGEUP
+                           : vk == VK_DOWN ? SB_LINEDOWN : SB_LINEUP;
+                WinSendMsg(hwnd, WM_VSCROLL, 0, MPFROM2SHORT(0, cmd));
+                return (MRESULT)TRUE;
+            }
         }
         break;
     case WM_COMMAND:
         if (pfw)
             Command(hwnd, pfw, SHORT1FROMMP(mp1));
+        return 0;
+    case WM_SIZE:
+        if (pfw)
+            ScrollTo(hwnd, pfw, pfw->yScroll);
+        break;
+    case WM_VSCROLL:
+        if (pfw) {
+            RECTL rcl;
+            WinQueryWindowRect(hwnd, &rcl);
+            LONG page = rcl.yTop - rcl.yBottom - CELL_CY / 2;
+            switch (SHORT2FROMMP(mp2)) {
+            case SB_LINEUP: ScrollTo(hwnd, pfw, pfw->yScroll - CELL_CY); break;
+            case SB_LINEDOWN: ScrollTo(hwnd, pfw, pfw->yScroll + CELL_CY); break;
+            case SB_PAGEUP: ScrollTo(hwnd, pfw, pfw->yScroll - page); break;
+            case SB_PAGEDOWN: ScrollTo(hwnd, pfw, pfw->yScroll + page); break;
+            case SB_SLIDERTRACK:
+            case SB_SLIDERPOSITION: ScrollTo(hwnd, pfw, SHORT1FROMMP(mp2) * CELL_CY); break;
+            }
+        }
         return 0;
     case WM_HELP:
         if (pfw && SHORT1FROMMP(mp2) == CMDSRC_MENU && pfw->pMenuObject)
@@ -350,7 +413,7 @@ HWND FolderOpen(WPFolder *pFolder, ULONG ulView)
         return NULLHANDLE;
     pfw->pFolder = pFolder;
     pfw->iSelected = -1;
-    ULONG fl = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX | FCF_TASKLIST;
+    ULONG fl = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX | FCF_TASKLIST | FCF_VERTSCROLL;
     HWND hwndClient = NULLHANDLE;
     HWND hwndFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &fl, WC_WPSFOLDER, _wpQueryTitle(pFolder), 0, NULLHANDLE,
                                         0, &hwndClient);
@@ -372,6 +435,7 @@ HWND FolderOpen(WPFolder *pFolder, ULONG ulView)
     LONG cx = 520, cy = 380;
     WinSetWindowPos(hwndFrame, HWND_TOP, 16 + 40 * n, cyScreen - cy - 16 - 40 * n, cx, cy,
                     SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+    ScrollTo(hwndClient, pfw, 0);
     return hwndFrame;
 }
 
