@@ -22,6 +22,7 @@ struct WPSTESTCALLS {
     ULONG ulOpened;
     ULONG ulInitData;
     HWND hwndFrame;
+    ULONG ulHelpItem;
 };
 __attribute__((visibility("default"))) WPSTESTCALLS WpsTestCalls;
 
@@ -60,6 +61,12 @@ static BOOL SOMLINK WpsTestX_wpMenuItemSelected(WPObject *somSelf, HWND hwndFram
     BOOL rc = SOM_ParentCall(WpsTestCClassData, wpMenuItemSelected)(somSelf, hwndFrame, ulMenuId);
     WpsTestCalls.ulParentMenuResult = rc;
     return rc;
+}
+
+static BOOL SOMLINK WpsTestX_wpMenuItemHelpSelected(WPObject *somSelf, ULONG MenuId)
+{
+    WpsTestCalls.ulHelpItem = MenuId;
+    return MenuId == WPSTEST_MENUITEM;
 }
 
 static MRESULT EXPENTRY WpsTestFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -191,6 +198,7 @@ SOMClass *SOMLINK WpsTestNewClass(ULONG major, ULONG minor)
         {"wpModifyPopupMenu", (somMethodPtr)WpsTestX_wpModifyPopupMenu},
         {"wpMenuItemSelected", (somMethodPtr)WpsTestX_wpMenuItemSelected},
         {"wpOpen", (somMethodPtr)WpsTestX_wpOpen},
+        {"wpMenuItemHelpSelected", (somMethodPtr)WpsTestX_wpMenuItemHelpSelected},
     };
     somStaticClassInfo ci{};
     ci.pszClassName = "WpsTest";

@@ -198,9 +198,30 @@ static void OpenObject(HWND hwnd, WPObject *pObject)
     }
 }
 
+static PFNWP pfnMenuProc;
+
+/* F1 on an object's popup menu item asks the object for the item's help. */
+static MRESULT EXPENTRY PopupMenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == WM_CHAR && (SHORT1FROMMP(mp1) & KC_VIRTUALKEY) && !(SHORT1FROMMP(mp1) & KC_KEYUP) &&
+        SHORT2FROMMP(mp2) == VK_F1) {
+        FOLDERWND *pfw = FolderOf(WinQueryWindow(hwnd, QW_OWNER));
+        SHORT id = SHORT1FROMMR(WinSendMsg(hwnd, MM_QUERYSELITEMID, MPFROMSHORT(TRUE), 0));
+        if (pfw && pfw->pMenuObject && id != (SHORT)MIT_NONE) {
+            _wpMenuItemHelpSelected(pfw->pMenuObject, (USHORT)id);
+            return (MRESULT)TRUE;
+        }
+    }
+    return pfnMenuProc(hwnd, msg, mp1, mp2);
+}
+
 static HWND NewMenu(HWND hwndOwner)
 {
-    return WinCreateWindow(HWND_OBJECT, WC_MENU, "", 0, 0, 0, 0, 0, hwndOwner, HWND_TOP, 0, NULL, NULL);
+    HWND hwndMenu = WinCreateWindow(HWND_OBJECT, WC_MENU, "", 0, 0, 0, 0, 0, hwndOwner, HWND_TOP, 0, NULL, NULL);
+    PFNWP pfn = hwndMenu ? WinSubclassWindow(hwndMenu, PopupMenuProc) : NULL;
+    if (pfn)
+        pfnMenuProc = pfn;
+    return hwndMenu;
 }
 
 static void InsertItem(HWND hwndMenu, USHORT id, PCSZ pszText, HWND hwndSub)

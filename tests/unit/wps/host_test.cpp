@@ -159,6 +159,34 @@ TEST_F(Host, FolderMenuCreatesAnObjectOfARegisteredClass)
     EXPECT_STREQ(_somGetClassName(made), "WpsTest");
     EXPECT_STREQ(_wpQueryTitle(made), "Test Object");
     EXPECT_FALSE(os2test::snapshotWindow(hwndDesktopFrame, "wpshost-created-memory").empty());
+
+    // Its popup menu: the class's item first; F1 on it asks the object
+    // for that item's help, Enter chooses it and opens the object's view.
+    HMODULE hmod = 0;
+    char bad[260];
+    ASSERT_EQ(DosLoadModule(bad, sizeof bad, wpstest::helper("wpstestcls").c_str(), &hmod), (APIRET)NO_ERROR);
+    PFN pfn = nullptr;
+    ASSERT_EQ(DosQueryProcAddr(hmod, 0, "WpsTestCalls", &pfn), (APIRET)NO_ERROR);
+    struct Calls {
+        ULONG ulMenuModified, ulMenuSelected, ulParentMenuResult, ulOpened, ulInitData;
+        HWND hwndFrame;
+        ULONG ulHelpItem;
+    } *calls = reinterpret_cast<Calls *>(pfn);
+    ULONG selected = calls->ulMenuSelected;
+    POINTL q = cellPoint(hwndDesktopFrame, (LONG)after.size() - 1);
+    os2test::memoryDriver().click(2, q.x, q.y);
+    os2test::pumpMessages();
+    os2test::memoryDriver().key(VK_DOWN, 0);
+    os2test::pumpMessages();
+    os2test::memoryDriver().key(VK_F1, 0);
+    os2test::pumpMessages();
+    EXPECT_EQ(calls->ulHelpItem, (ULONG)(WPMENUID_USER + 2));
+    EXPECT_EQ(calls->ulMenuSelected, selected) << "F1 chooses nothing";
+    os2test::memoryDriver().key(VK_NEWLINE, '\r');
+    os2test::pumpMessages();
+    EXPECT_EQ(calls->ulMenuSelected, selected + 1);
+    ASSERT_NE(calls->hwndFrame, NULLHANDLE);
+    WinSendMsg(calls->hwndFrame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WinDestroyObject(_wpQueryHandle(made)));
     hwndDesktopFrame = NULLHANDLE;      // closing it here ends no loop
     WinSendMsg(client, WM_CLOSE, 0, 0);

@@ -182,6 +182,7 @@ protected:
     struct Calls {
         ULONG ulMenuModified, ulMenuSelected, ulParentMenuResult, ulOpened, ulInitData;
         HWND hwndFrame;
+        ULONG ulHelpItem;
     };
     static inline HAB hab = 0;
     static inline HMQ hmq = 0;
@@ -245,6 +246,7 @@ TEST_F(ClassLibrary, PopupMenuOverrideAndParentCalls)
     EXPECT_NE(a.x, b.x);
     EXPECT_FALSE(WinQueryTaskSizePos(hab, 0, nullptr));
 
+    const Calls base = *calls;    // other tests of this run use the class too
     HOBJECT h = WinCreateObject("WpsTest", "Menu test", "", "<WP_DESKTOP>", CO_FAILIFEXISTS);
     ASSERT_NE(h, NULLHANDLE);
     WPObject *o = WpsObjectFromHandle(h);
@@ -252,7 +254,7 @@ TEST_F(ClassLibrary, PopupMenuOverrideAndParentCalls)
     HWND menu = WinCreateWindow(HWND_OBJECT, WC_MENU, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, NULL, NULL);
     ASSERT_NE(menu, NULLHANDLE);
     EXPECT_TRUE(_wpModifyPopupMenu(o, menu, NULLHANDLE, 0));
-    EXPECT_EQ(calls->ulMenuModified, 1u);
+    EXPECT_EQ(calls->ulMenuModified, base.ulMenuModified + 1);
     // The class's item first, then the items its parents add.
     std::vector<std::string> texts;
     LONG n = LONGFROMMR(WinSendMsg(menu, MM_QUERYITEMCOUNT, 0, 0));
@@ -267,7 +269,7 @@ TEST_F(ClassLibrary, PopupMenuOverrideAndParentCalls)
     // "~Open" goes to the parent, which opens the class's default view.
     EXPECT_TRUE(_wpMenuItemSelected(o, NULLHANDLE, WPMENUID_OPEN));
     EXPECT_EQ(calls->ulParentMenuResult, (ULONG)TRUE);
-    EXPECT_EQ(calls->ulOpened, 1u);
+    EXPECT_EQ(calls->ulOpened, base.ulOpened + 1);
     ASSERT_NE(calls->hwndFrame, NULLHANDLE);
     HWND frame = calls->hwndFrame;
     char title[64] = "";
@@ -280,9 +282,9 @@ TEST_F(ClassLibrary, PopupMenuOverrideAndParentCalls)
     // Its own item switches to the open view instead of opening another;
     // so does a view asked for again.
     EXPECT_TRUE(_wpMenuItemSelected(o, NULLHANDLE, WPMENUID_USER + 2));
-    EXPECT_EQ(calls->ulMenuSelected, 1u);
+    EXPECT_EQ(calls->ulMenuSelected, base.ulMenuSelected + 1);
     EXPECT_EQ(_wpViewObject(o, NULLHANDLE, OPEN_DEFAULT, 0), frame);
-    EXPECT_EQ(calls->ulOpened, 1u);
+    EXPECT_EQ(calls->ulOpened, base.ulOpened + 1);
     EXPECT_FALSE(_wpMenuItemSelected(o, NULLHANDLE, 0x7777));
     WinSendMsg(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(_wpFindUseItem(o, USAGE_OPENVIEW, nullptr), nullptr);
