@@ -279,6 +279,11 @@ WPObject *APIENTRY WpsObjectFromPath(PCSZ pszHostPath);
 /* Forgets what the objects of a folder were, so the next populate reads
  * the directory again. */
 void APIENTRY WpsRefreshFolder(WPFolder *folder);
+/* Posts msg to hwnd, once per burst of changes (after 200 ms without
+ * more), whenever the folder's directories change on disk; FALSE when
+ * they cannot be watched. WpsUnwatchFolder ends every watch of hwnd. */
+BOOL APIENTRY WpsWatchFolder(WPFolder *folder, HWND hwnd, ULONG msg);
+void APIENTRY WpsUnwatchFolder(HWND hwnd);
 
 OS2_END_DECLS
 

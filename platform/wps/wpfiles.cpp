@@ -618,18 +618,29 @@ WPFolder *APIENTRY WpsQueryDesktop(void)
 
 void APIENTRY WpsRefreshFolder(WPFolder *folder)
 {
-    os2::wps::ObjState *st = os2::wps::state(folder);
+    using namespace os2::wps;
+    ObjState *st = state(folder);
     if (!st)
         return;
-    std::lock_guard<std::recursive_mutex> g(os2::wps::paths().lock);
+    std::lock_guard<std::recursive_mutex> g(paths().lock);
     st->populated = false;
-    // Names gone from the directory are forgotten; their objects stay alive.
+    // Names gone from the directory, or now of another kind, are forgotten
+    // (their objects stay alive for whoever holds them); the others are
+    // read again, so an edited entry shows its new title and program.
     for (WPObject *o : st->contents) {
-        os2::wps::ObjState *os = os2::wps::state(o);
+        ObjState *os = state(o);
+        if (!os || os->path.empty() || os->kind == Kind::Applications || os->kind == Kind::Desktop ||
+            os->kind == Kind::Abstract)
+            continue;
         struct stat sb;
-        if (os && !os->path.empty() && os->kind != os2::wps::Kind::Applications &&
-            lstat(os->path.c_str(), &sb) != 0)
-            os2::wps::paths().byPath.erase(os->path);
+        if (lstat(os->path.c_str(), &sb) != 0 || kindOf(os->path, sb) != os->kind) {
+            paths().byPath.erase(os->path);
+            continue;
+        }
+        std::string id = os->objectId;
+        describe(o, os, os->path, os->folder);
+        if (os->objectId.empty())
+            os->objectId = id;    // one the index alone keeps
     }
 }
 

@@ -7,6 +7,9 @@
  * A folder taller than its window scrolls (scroll bar, arrows, Page Up,
  * Page Down, Home, End).
  *
+ * What other programs change in the folder's directory shows at once (the
+ * folder is watched).
+ *
  * The window is an open view of its folder (a use list item), so opening
  * a folder that is open already brings its window to the front.
  *
@@ -399,11 +402,12 @@ static MRESULT EXPENTRY FolderWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
     case WM_WPSREFRESH:
         if (pfw) {
             FillFolder(pfw, TRUE);
-            WinInvalidateRect(hwnd, NULL, FALSE);
+            ScrollTo(hwnd, pfw, pfw->yScroll);
         }
         return 0;
     case WM_CLOSE:
         if (pfw) {
+            WpsUnwatchFolder(hwnd);
             _wpDeleteFromObjUseList(pfw->pFolder, &pfw->Use.use);
             HWND hwndFrame = pfw->hwndFrame;
             if (pfw->hwndMenu)
@@ -457,6 +461,7 @@ HWND FolderOpen(WPFolder *pFolder, ULONG ulView)
     WinSetWindowPos(hwndFrame, HWND_TOP, 16 + 40 * n, cyScreen - cy - 16 - 40 * n, cx, cy,
                     SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
     ScrollTo(hwndClient, pfw, 0);
+    WpsWatchFolder(pFolder, hwndClient, WM_WPSREFRESH);
     return hwndFrame;
 }
 

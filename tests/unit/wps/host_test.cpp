@@ -113,6 +113,28 @@ TEST_F(Host, DesktopWindowOpensProgramsAndFoldersOnce)
     text.assign((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "started\n") << "one double click, one start";
 
+    // A file another program makes, and an entry it edits, show by
+    // themselves.
+    std::string made = desktop() + "/made by another.txt";
+    wpstest::writeFile(made, "x");
+    wpstest::writeFile(desktop() + "/Counter.desktop", wpstest::entry("Name=Renamed counter\nExec=/bin/true\n"));
+    WPObject *madeObj = nullptr;
+    for (int t = 0; t < 60 && !madeObj; t++) {
+        usleep(50000);
+        os2test::pumpMessages();
+        for (WPObject *o : shown(d))
+            if (std::string(_wpQueryTitle(o)) == "made by another.txt")
+                madeObj = o;
+    }
+    EXPECT_NE(madeObj, nullptr);
+    EXPECT_STREQ(_wpQueryTitle(WpsObjectFromPath((desktop() + "/Counter.desktop").c_str())), "Renamed counter");
+    unlink(made.c_str());
+    for (int t = 0; t < 60 && indexOf(d, madeObj) >= 0; t++) {
+        usleep(50000);
+        os2test::pumpMessages();
+    }
+    EXPECT_EQ(indexOf(d, madeObj), -1);
+
     // A folder opens in a window of its own, once.
     WPObject *tools = WpsObjectFromPath((desktop() + "/Tools").c_str());
     LONG iTools = indexOf(d, tools);
