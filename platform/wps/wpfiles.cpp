@@ -81,8 +81,10 @@ std::string folderTitle(const std::string &dir, std::vector<std::string> *order)
     return b.empty() ? dir : b;
 }
 
-// Fills a new object's state from what is on disk.
-void describe(WPObject *obj, ObjState *st, const std::string &path, WPObject *folder)
+// Fills a new object's state from what is on disk; a program's entry may
+// have been read already.
+void describe(WPObject *obj, ObjState *st, const std::string &path, WPObject *folder,
+              DesktopEntry *entry = nullptr)
 {
     st->path = path;
     st->folder = folder;
@@ -104,7 +106,7 @@ void describe(WPObject *obj, ObjState *st, const std::string &path, WPObject *fo
         st->objectId = readXattrId(path);
         break;
     case Kind::Program:
-        st->entry = readDesktopEntry(path);
+        st->entry = entry ? std::move(*entry) : readDesktopEntry(path);
         st->title = st->entry.name.empty() ? name : st->entry.name;
         st->objectId = st->entry.objectId;
         break;
@@ -117,8 +119,9 @@ void describe(WPObject *obj, ObjState *st, const std::string &path, WPObject *fo
         st->title = path;
 }
 
-// The class of a path, from what lstat and a desktop entry say.
-Kind kindOf(const std::string &path, const struct stat &st)
+// The class of a path, from what lstat and a desktop entry say; a
+// program's entry is handed back so that it is read once.
+Kind kindOf(const std::string &path, const struct stat &st, DesktopEntry *entry = nullptr)
 {
     if (S_ISLNK(st.st_mode))
         return Kind::Shadow;
@@ -126,8 +129,11 @@ Kind kindOf(const std::string &path, const struct stat &st)
         return Kind::Folder;
     if (S_ISREG(st.st_mode) && endsWith(path, ".desktop") && (size_t)st.st_size <= MAX_ENTRY_BYTES) {
         DesktopEntry e = readDesktopEntry(path);
-        if (e.loaded && e.type == "Application")
+        if (e.loaded && e.type == "Application") {
+            if (entry)
+                *entry = std::move(e);
             return Kind::Program;
+        }
     }
     return Kind::DataFile;
 }
@@ -386,7 +392,8 @@ WPObject *objectForPath(const std::string &hostPath, WPObject *folder)
     struct stat sb;
     if (lstat(p.c_str(), &sb) != 0)
         return nullptr;
-    Kind k = kindOf(p, sb);
+    DesktopEntry entry;
+    Kind k = kindOf(p, sb, &entry);
     WPObject *obj = makeObject(k);
     ObjState *st = state(obj);
     if (!st)
@@ -398,7 +405,7 @@ WPObject *objectForPath(const std::string &hostPath, WPObject *folder)
         if (s != std::string::npos && parent != p)
             folder = objectForPath(parent, nullptr);
     }
-    describe(obj, st, p, folder);
+    describe(obj, st, p, folder, &entry);
     paths().byPath[p] = obj;
     return obj;
 }
@@ -633,12 +640,13 @@ void APIENTRY WpsRefreshFolder(WPFolder *folder)
             os->kind == Kind::Abstract)
             continue;
         struct stat sb;
-        if (lstat(os->path.c_str(), &sb) != 0 || kindOf(os->path, sb) != os->kind) {
+        DesktopEntry entry;
+        if (lstat(os->path.c_str(), &sb) != 0 || kindOf(os->path, sb, &entry) != os->kind) {
             paths().byPath.erase(os->path);
             continue;
         }
         std::string id = os->objectId;
-        describe(o, os, os->path, os->folder);
+        describe(o, os, os->path, os->folder, &entry);
         if (os->objectId.empty())
             os->objectId = id;    // one the index alone keeps
     }

@@ -14,10 +14,13 @@ namespace os2::wps {
 
 namespace {
 
+// Icons larger than this are not pictures of icons; they are not read.
+constexpr off_t MAX_ICON_BYTES = 1 << 20;
+
 bool isFile(const std::string &p)
 {
     struct stat sb;
-    return stat(p.c_str(), &sb) == 0 && S_ISREG(sb.st_mode);
+    return stat(p.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size <= MAX_ICON_BYTES;
 }
 
 // The PNG of an icon name, nearest to cx among the theme's sizes.
