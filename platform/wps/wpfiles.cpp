@@ -483,8 +483,10 @@ WPObject *applicationsFolder()
 
 bool storeFileObjectId(ObjState *st, const std::string &id)
 {
+    // An entry the user may not change (a system application's) keeps its
+    // identifier in the profile's index alone.
     if (st->kind == Kind::Program)
-        return writeDesktopEntryKey(st->path, "X-OS2-ObjectID", id);
+        return writeDesktopEntryKey(st->path, "X-OS2-ObjectID", id) || access(st->path.c_str(), W_OK) != 0;
     if (st->kind == Kind::Desktop || st->kind == Kind::Applications)
         return false;      // their identifiers are fixed
     // Links cannot carry user attributes; where the file system has none
