@@ -111,6 +111,34 @@ BOOL SOMLINK WPAbstract_wpSaveImmediate(WPObject *self)
     return st && st->kind == Kind::Abstract ? saveAbstract(self) : TRUE;
 }
 
+// An abstract object's menu offers "~Delete": it lives only in the profile,
+// so removing it loses nothing the user saved elsewhere.
+BOOL SOMLINK WPAbstract_wpModifyPopupMenu(WPObject *self, HWND hwndMenu, HWND hwndCnr, ULONG iPosition)
+{
+    auto parent = (somTD_wpModifyPopupMenu *)somParentResolveByName(parentTable("WPAbstract"), "wpModifyPopupMenu");
+    BOOL rc = parent ? parent(self, hwndMenu, hwndCnr, iPosition) : TRUE;
+    ObjState *st = state(self);
+    if (st && st->kind == Kind::Abstract && hwndMenu) {
+        MENUITEM mi{};
+        mi.iPosition = MIT_END;
+        mi.afStyle = MIS_TEXT;
+        mi.id = WPMENUID_DELETE;
+        WinSendMsg(hwndMenu, MM_INSERTITEM, MPFROMP(&mi), MPFROMP("~Delete"));
+    }
+    return rc;
+}
+
+BOOL SOMLINK WPAbstract_wpMenuItemSelected(WPObject *self, HWND hwndFrame, ULONG id)
+{
+    ObjState *st = state(self);
+    if (id == WPMENUID_DELETE && st && st->kind == Kind::Abstract) {
+        _wpClose(self);
+        return _wpDelete(self, 0) ? TRUE : FALSE;
+    }
+    auto parent = (somTD_wpMenuItemSelected *)somParentResolveByName(parentTable("WPAbstract"), "wpMenuItemSelected");
+    return parent ? parent(self, hwndFrame, id) : FALSE;
+}
+
 #define WP_ENTRY(cls, name) {#name, (somMethodPtr)cls##_##name}
 
 } // namespace
@@ -303,8 +331,9 @@ std::string classTableModule(const char *name)
 
 const std::vector<somMethodEntry> &abstractOverrides()
 {
-    static const std::vector<somMethodEntry> v = {WP_ENTRY(WPAbstract, wpDelete),
-                                                  WP_ENTRY(WPAbstract, wpSaveImmediate)};
+    static const std::vector<somMethodEntry> v = {
+        WP_ENTRY(WPAbstract, wpDelete), WP_ENTRY(WPAbstract, wpSaveImmediate),
+        WP_ENTRY(WPAbstract, wpModifyPopupMenu), WP_ENTRY(WPAbstract, wpMenuItemSelected)};
     return v;
 }
 

@@ -317,6 +317,10 @@ static void Command(HWND hwnd, FOLDERWND *pfw, USHORT id)
         _wpMenuItemSelected(pfw->pMenuObject, pfw->hwndFrame, id);
     else
         _wpMenuItemSelected(pfw->pFolder, pfw->hwndFrame, id);
+    /* The item may have changed the folder (an object deleted). */
+    pfw->pMenuObject = NULL;
+    FillFolder(pfw, FALSE);
+    ScrollTo(hwnd, pfw, pfw->yScroll);
 }
 
 static MRESULT EXPENTRY FolderWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
@@ -345,6 +349,7 @@ static MRESULT EXPENTRY FolderWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
         }
         return (MRESULT)TRUE;
     case WM_BUTTON2CLICK:
+    case WM_BUTTON2DBLCLK:      /* a second click soon after the first one */
         if (pfw)
             ShowPopup(hwnd, pfw, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
         return (MRESULT)TRUE;

@@ -208,8 +208,18 @@ TEST_F(Host, FolderMenuCreatesAnObjectOfARegisteredClass)
     os2test::pumpMessages();
     EXPECT_EQ(calls->ulMenuSelected, selected + 1);
     ASSERT_NE(calls->hwndFrame, NULLHANDLE);
-    WinSendMsg(calls->hwndFrame, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(WinDestroyObject(_wpQueryHandle(made)));
+    HWND view = calls->hwndFrame;
+
+    // "~Delete" removes it from the folder, the profile and the screen.
+    HOBJECT h = _wpQueryHandle(made);
+    WinSetWindowPos(view, HWND_BOTTOM, 700, 0, 0, 0, SWP_MOVE | SWP_ZORDER);   // off the folder
+    os2test::memoryDriver().click(2, q.x, q.y);
+    os2test::pumpMessages();
+    os2test::memoryDriver().key(0, 'd');
+    os2test::pumpMessages();
+    EXPECT_EQ(shown(d).size(), before);
+    EXPECT_EQ(WpsObjectFromHandle(h), nullptr);
+    EXPECT_FALSE(WinIsWindow(hab, view)) << "its open view closes with it";
     hwndDesktopFrame = NULLHANDLE;      // closing it here ends no loop
     WinSendMsg(client, WM_CLOSE, 0, 0);
     os2test::pumpMessages();

@@ -264,7 +264,7 @@ TEST_F(ClassLibrary, PopupMenuOverrideAndParentCalls)
         WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(id, sizeof t), MPFROMP(t));
         texts.push_back(t);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"~Test item", "~Open", "~Help"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"~Test item", "~Open", "~Help", "~Delete"}));
 
     // "~Open" goes to the parent, which opens the class's default view.
     EXPECT_TRUE(_wpMenuItemSelected(o, NULLHANDLE, WPMENUID_OPEN));
