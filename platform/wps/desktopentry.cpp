@@ -90,13 +90,13 @@ DesktopEntry readDesktopEntry(const std::string &path)
         if (e.type == "Application" && e.problem.empty())
             e.problem = "no Exec key";
     } else if (!splitExec(exec, e.argv) || e.argv.empty()) {
-        e.problem = "Exec is not quoted as the specification requires";
+        e.problem = "Exec is not quoted as desktop entries require";
         e.argv.clear();
     } else {
         std::vector<std::string> probe;
         e.execValid = expandFieldCodes(e, path, probe);
         if (!e.execValid)
-            e.problem = "Exec holds a field code the specification does not define";
+            e.problem = "Exec holds an unknown field code";
     }
     g_key_file_free(kf);
     return e;

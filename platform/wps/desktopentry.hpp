@@ -34,7 +34,7 @@ bool writeDesktopEntryKey(const std::string &hostPath, const char *key, const st
 // false when the quoting is broken.
 bool splitExec(const std::string &exec, std::vector<std::string> &argv);
 // The arguments with field codes expanded for a start without files; false
-// when an argument holds a field code the specification does not define.
+// when an argument holds a field code that desktop entries do not define.
 bool expandFieldCodes(const DesktopEntry &e, const std::string &entryPath,
                       std::vector<std::string> &args);
 // One parameter string for the session starter (blanks separate, double
