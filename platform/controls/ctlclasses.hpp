@@ -15,5 +15,6 @@ PFNWP titleBarWindowProc();
 PFNWP spinButtonWindowProc();
 PFNWP comboBoxWindowProc();
 PFNWP mleWindowProc();
+PFNWP notebookWindowProc();
 
 } // namespace os2::ctl

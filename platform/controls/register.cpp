@@ -18,6 +18,7 @@ void registerControlClasses(HAB hab)
         {WC_SPINBUTTON, ctl::spinButtonWindowProc, CS_PARENTCLIP | CS_SYNCPAINT},
         {WC_COMBOBOX, ctl::comboBoxWindowProc, CS_PARENTCLIP | CS_SYNCPAINT},
         {WC_MLE, ctl::mleWindowProc, CS_PARENTCLIP | CS_SYNCPAINT},
+        {WC_NOTEBOOK, ctl::notebookWindowProc, CS_PARENTCLIP | CS_SYNCPAINT | CS_CLIPCHILDREN},
     };
     for (const Entry &e : entries)
         WinRegisterClass(hab, (PSZ)e.cls, e.proc(), e.cs, ctl::kWindowWords);

@@ -9,8 +9,10 @@
 //   OS2_RUNNER_DOS   DOS sessions (default "dosbox" when on PATH)
 //   OS2_RUNNER_WIN   Windows sessions (default "wine" when on PATH)
 // PM and default sessions run directly (a default session of a DOS or
-// Windows executable takes that runner). A thread per started process
-// collects its exit status so that no zombie stays behind.
+// Windows executable takes that runner). The environment block of a DOS
+// or Windows session holds its DOS settings: such a runner gets our
+// environment with each setting as DOSSETTING_NAME. A thread per started
+// process collects its exit status so that no zombie stays behind.
 #include "dosimpl.hpp"
 #include "settings.hpp"
 
@@ -224,171 +226,268 @@ ULONG findExecutable(const std::string &name, std::string &host)
     return ERROR_FILE_NOT_FOUND;
 }
 
-// Starts a session from sd; workDir (host) empty: the platform's current
-// directory. Fills ObjectBuffer on failure.
-ULONG startSession(const STARTDATA &sd, const std::string &workDir, PID *ppid)
+} // namespace os2::dos
+
+namespace {
+
+// ---- one start, step by step ----------------------------------------------
+//
+// Each step either fills in its part of the command or fails with a return
+// code and the name of the module that caused it (the ObjectBuffer's text).
+
+struct Failure {
+    ULONG rc;
+    std::string module;
+};
+
+// The runner kind that a session type asks for; false for a type no
+// session is started for.
+bool kindOfType(ULONG type, Kind &kind)
 {
-    auto fail = [&](ULONG rc, const std::string &module) {
-        if (sd.ObjectBuffer && sd.ObjectBuffLen)
-            copyOut(sd.ObjectBuffer, sd.ObjectBuffLen, module);
-        return rc;
-    };
-    if (sd.ObjectBuffer && sd.ObjectBuffLen)
-        sd.ObjectBuffer[0] = 0;
-    ULONG type = sd.SessionType;
-    Kind kind;
     switch (type) {
-    case SSF_TYPE_DEFAULT: case SSF_TYPE_PM: kind = K_DIRECT; break;
-    case SSF_TYPE_FULLSCREEN: case SSF_TYPE_WINDOWABLEVIO: kind = K_TEXT; break;
-    case SSF_TYPE_VDM: case SSF_TYPE_WINDOWEDVDM: kind = K_DOS; break;
+    case SSF_TYPE_DEFAULT: case SSF_TYPE_PM: kind = K_DIRECT; return true;
+    case SSF_TYPE_FULLSCREEN: case SSF_TYPE_WINDOWABLEVIO: kind = K_TEXT; return true;
+    case SSF_TYPE_VDM: case SSF_TYPE_WINDOWEDVDM: kind = K_DOS; return true;
     case 10: case 11: case 12: case 13: case 14: case 15: case 16:
-    case 17: case 18: case 19: case 20: kind = K_WIN; break;
-    default: return ERROR_SMG_INVALID_PROGRAM_TYPE;
+    case 17: case 18: case 19: case 20: kind = K_WIN; return true;
+    default: return false;
     }
-    std::string pgm = sd.PgmName ? sd.PgmName : "";
-    std::vector<std::string> inputs = splitArgs((const char *)sd.PgmInputs);
-    // A full-screen Windows session names WIN.COM and a mode switch; the
-    // Windows runner takes the program itself.
-    if (kind == K_WIN) {
-        std::string base = pgm.substr(pgm.find_last_of("\\/:") == std::string::npos ? 0 : pgm.find_last_of("\\/:") + 1);
-        if (strcasecmp(base.c_str(), "WIN.COM") == 0 || strcasecmp(base.c_str(), "WIN") == 0) {
-            if (!inputs.empty() && inputs[0].size() == 2 && inputs[0][0] == '/')
-                inputs.erase(inputs.begin());
-            if (inputs.empty())
-                return fail(ERROR_FILE_NOT_FOUND, base);
-            pgm = inputs[0];
-            inputs.erase(inputs.begin());
+}
+
+// A full-screen Windows session names WIN.COM and a mode switch; the
+// Windows runner takes the program itself, the first parameter after the
+// switch (quoted when its path holds a blank).
+bool windowsProgram(std::string &pgm, std::vector<std::string> &inputs, Failure &f)
+{
+    size_t slash = pgm.find_last_of("\\/:");
+    std::string base = pgm.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (strcasecmp(base.c_str(), "WIN.COM") != 0 && strcasecmp(base.c_str(), "WIN") != 0)
+        return true;
+    if (!inputs.empty() && inputs[0].size() == 2 && inputs[0][0] == '/')
+        inputs.erase(inputs.begin());
+    if (inputs.empty()) {
+        f = {ERROR_FILE_NOT_FOUND, base};
+        return false;
+    }
+    pgm = inputs[0];
+    inputs.erase(inputs.begin());
+    return true;
+}
+
+// No program: the session's command processor. "/c FILE ARGS" runs a
+// command file (FILE may stand in doubled quotes when it holds a blank);
+// "/c" with anything else is a command line. DOS and Windows sessions
+// need a file for their runner.
+bool commandProcessor(const STARTDATA &sd, Kind &kind, std::string &exe, std::vector<std::string> &inputs,
+                      Failure &f)
+{
+    std::string raw = sd.PgmInputs ? (const char *)sd.PgmInputs : "";
+    size_t b = raw.find_first_not_of(' ');
+    raw = b == std::string::npos ? std::string() : raw.substr(b);
+    bool slashC = raw.size() >= 2 && raw[0] == '/' && (raw[1] == 'c' || raw[1] == 'C' || raw[1] == 'k' ||
+                                                       raw[1] == 'K') && (raw.size() == 2 || raw[2] == ' ');
+    std::string rest = slashC ? raw.substr(2) : raw;
+    b = rest.find_first_not_of(' ');
+    rest = b == std::string::npos ? std::string() : rest.substr(b);
+    std::string file;
+    std::vector<std::string> tail;
+    size_t close;
+    if (rest.compare(0, 2, "\"\"") == 0 && (close = rest.find("\"\"", 2)) != std::string::npos) {
+        file = rest.substr(2, close - 2);
+        tail = splitArgs(rest.c_str() + close + 2);
+    } else {
+        tail = splitArgs(rest.c_str());
+        if (!tail.empty()) {
+            file = tail[0];
+            tail.erase(tail.begin());
         }
     }
-    std::string exe;
+    std::string fileHost;
+    bool isFile = !file.empty() && os2::hostPath(file.c_str(), fileHost) == NO_ERROR && isExecFile(fileHost);
+    if (kind == K_DOS || kind == K_WIN) {
+        if (!isFile) {
+            f = {ERROR_FILE_NOT_FOUND, file};
+            return false;
+        }
+        exe = fileHost;
+        inputs = tail;
+        return true;
+    }
+    const char *sh = std::getenv("SHELL");
+    exe = sh && *sh ? sh : "/bin/sh";
+    if (isFile) {
+        inputs = tail;
+        inputs.insert(inputs.begin(), fileHost);
+    } else if (slashC) {
+        inputs = {"-c", rest};
+    }
+    kind = K_TEXT;
+    return true;
+}
+
+// The program (host path) and its parameters; a default session of a DOS
+// or Windows executable takes that runner.
+bool findProgram(const STARTDATA &sd, Kind &kind, std::string &exe, std::vector<std::string> &inputs,
+                 std::string &pgm, Failure &f)
+{
+    pgm = sd.PgmName ? sd.PgmName : "";
+    inputs = splitArgs((const char *)sd.PgmInputs);
+    if (kind == K_WIN && !windowsProgram(pgm, inputs, f))
+        return false;
     if (pgm.empty()) {
-        // No program: the session's command processor. "/c FILE ARGS" runs
-        // a command file (FILE may stand in doubled quotes when it holds a
-        // blank); "/c" with anything else is a command line.
-        std::string raw = sd.PgmInputs ? (const char *)sd.PgmInputs : "";
-        size_t b = raw.find_first_not_of(' ');
-        raw = b == std::string::npos ? std::string() : raw.substr(b);
-        bool slashC = raw.size() >= 2 && raw[0] == '/' && (raw[1] == 'c' || raw[1] == 'C' || raw[1] == 'k' ||
-                                                           raw[1] == 'K') && (raw.size() == 2 || raw[2] == ' ');
-        std::string rest = slashC ? raw.substr(2) : raw;
-        b = rest.find_first_not_of(' ');
-        rest = b == std::string::npos ? std::string() : rest.substr(b);
-        std::string file;
-        std::vector<std::string> tail;
-        size_t close;
-        if (rest.compare(0, 2, "\"\"") == 0 && (close = rest.find("\"\"", 2)) != std::string::npos) {
-            file = rest.substr(2, close - 2);
-            tail = splitArgs(rest.c_str() + close + 2);
-        } else {
-            tail = splitArgs(rest.c_str());
-            if (!tail.empty()) {
-                file = tail[0];
-                tail.erase(tail.begin());
-            }
-        }
-        std::string fileHost;
-        bool isFile = !file.empty() && os2::hostPath(file.c_str(), fileHost) == NO_ERROR && isExecFile(fileHost);
-        if (kind == K_DOS || kind == K_WIN) {
-            if (!isFile)
-                return fail(ERROR_FILE_NOT_FOUND, file);
-            exe = fileHost;
-            inputs = tail;
-        } else {
-            const char *sh = std::getenv("SHELL");
-            exe = sh && *sh ? sh : "/bin/sh";
-            if (isFile) {
-                inputs = tail;
-                inputs.insert(inputs.begin(), fileHost);
-            } else if (slashC) {
-                inputs = {"-c", rest};
-            }
-            kind = K_TEXT;
-        }
+        if (!commandProcessor(sd, kind, exe, inputs, f))
+            return false;
     } else {
         ULONG rc = findExecutable(pgm, exe);
-        if (rc != NO_ERROR)
-            return fail(rc, pgm);
+        if (rc != NO_ERROR) {
+            f = {rc, pgm};
+            return false;
+        }
     }
-    if (type == SSF_TYPE_DEFAULT) {
-        ULONG f = 0;
-        if (queryAppType(exe, &f) == NO_ERROR) {
-            if (f & FAPPTYP_DOS)
+    if (sd.SessionType == SSF_TYPE_DEFAULT) {
+        ULONG fl = 0;
+        if (queryAppType(exe, &fl) == NO_ERROR) {
+            if (fl & FAPPTYP_DOS)
                 kind = K_DOS;
-            else if (f & (FAPPTYP_WINDOWSREAL | FAPPTYP_WINDOWSPROT | FAPPTYP_WINDOWSPROT31))
+            else if (fl & (FAPPTYP_WINDOWSREAL | FAPPTYP_WINDOWSPROT | FAPPTYP_WINDOWSPROT31))
                 kind = K_WIN;
         }
     }
-    std::vector<std::string> argv;
-    if (kind == K_TEXT) {
-        static const char *const defs[] = {"xterm -e", "x-terminal-emulator -e", nullptr};
-        argv = runner("OS2_RUNNER_TEXT", defs);
-        if (argv.empty())
-            return fail(ERROR_FILE_NOT_FOUND, "xterm");
-        if (os2::setting("OS2_RUNNER_TEXT").empty() && argv[0] == "xterm") {
-            std::vector<std::string> opts;
-            if (sd.PgmTitle && *sd.PgmTitle)
-                opts = {"-T", sd.PgmTitle};
-            if (sd.PgmControl & SSF_CONTROL_NOAUTOCLOSE)
-                opts.push_back("-hold");
-            argv.insert(argv.begin() + 1, opts.begin(), opts.end());
+    return true;
+}
+
+// The runner's command prefix for the kind; empty for programs that run
+// directly.
+bool runnerPrefix(const STARTDATA &sd, Kind kind, std::vector<std::string> &argv, Failure &f)
+{
+    struct Runner {
+        Kind kind;
+        const char *setting;
+        const char *const *defaults;
+        const char *missing;        // named when no runner is there
+    };
+    static const char *const textDefs[] = {"xterm -e", "x-terminal-emulator -e", nullptr};
+    static const char *const dosDefs[] = {"dosbox", nullptr};
+    static const char *const winDefs[] = {"wine", nullptr};
+    static const Runner runners[] = {
+        {K_TEXT, "OS2_RUNNER_TEXT", textDefs, "xterm"},
+        {K_DOS, "OS2_RUNNER_DOS", dosDefs, "dosbox"},
+        {K_WIN, "OS2_RUNNER_WIN", winDefs, "wine"},
+    };
+    argv.clear();
+    for (const Runner &r : runners) {
+        if (r.kind != kind)
+            continue;
+        argv = runner(r.setting, r.defaults);
+        if (argv.empty()) {
+            f = {ERROR_FILE_NOT_FOUND, r.missing};
+            return false;
         }
-    } else if (kind == K_DOS) {
-        static const char *const defs[] = {"dosbox", nullptr};
-        argv = runner("OS2_RUNNER_DOS", defs);
-        if (argv.empty())
-            return fail(ERROR_FILE_NOT_FOUND, "dosbox");
-    } else if (kind == K_WIN) {
-        static const char *const defs[] = {"wine", nullptr};
-        argv = runner("OS2_RUNNER_WIN", defs);
-        if (argv.empty())
-            return fail(ERROR_FILE_NOT_FOUND, "wine");
     }
-    std::string spawnPath;
+    // Our default terminal gets the session's title and keeps a window
+    // that is not to close by itself.
+    if (kind == K_TEXT && os2::setting("OS2_RUNNER_TEXT").empty() && argv[0] == "xterm") {
+        std::vector<std::string> opts;
+        if (sd.PgmTitle && *sd.PgmTitle)
+            opts = {"-T", sd.PgmTitle};
+        if (sd.PgmControl & SSF_CONTROL_NOAUTOCLOSE)
+            opts.push_back("-hold");
+        argv.insert(argv.begin() + 1, opts.begin(), opts.end());
+    }
+    return true;
+}
+
+// The file to spawn and the whole argv: the runner's prefix, the program,
+// its parameters.
+bool commandLine(const std::string &exe, const std::string &pgm, const std::vector<std::string> &inputs,
+                 std::vector<std::string> &argv, std::string &spawnPath, Failure &f)
+{
     if (argv.empty()) {
-        if (access(exe.c_str(), X_OK) != 0)
-            return fail(ERROR_ACCESS_DENIED, pgm);
+        if (access(exe.c_str(), X_OK) != 0) {
+            f = {ERROR_ACCESS_DENIED, pgm};
+            return false;
+        }
         spawnPath = exe;
-        argv.push_back(exe);
     } else {
         spawnPath = argv[0].find('/') == std::string::npos ? onPath(argv[0]) : argv[0];
-        if (spawnPath.empty() || access(spawnPath.c_str(), X_OK) != 0)
-            return fail(ERROR_FILE_NOT_FOUND, argv[0]);
-        argv.push_back(exe);
+        if (spawnPath.empty() || access(spawnPath.c_str(), X_OK) != 0) {
+            f = {ERROR_FILE_NOT_FOUND, argv[0]};
+            return false;
+        }
     }
+    argv.push_back(exe);
     argv.insert(argv.end(), inputs.begin(), inputs.end());
+    return true;
+}
 
-    // Environment: the block given, else ours; the extended LIBPATH around
-    // its LD_LIBRARY_PATH.
-    std::vector<std::string> env;
-    if (sd.Environment) {
-        for (const char *e = (const char *)sd.Environment; *e; e += std::strlen(e) + 1)
-            env.push_back(e);
-    } else {
-        for (char **e = environ; e && *e; e++)
-            env.push_back(*e);
-    }
+// NAME=value into env, in place of an earlier NAME.
+void setVariable(std::vector<std::string> &env, const std::string &name, const std::string &value)
+{
+    for (std::string &e : env)
+        if (e.size() > name.size() && e[name.size()] == '=' && e.compare(0, name.size(), name) == 0) {
+            e = name + "=" + value;
+            return;
+        }
+    env.push_back(name + "=" + value);
+}
+
+// The extended LIBPATH around the session's LD_LIBRARY_PATH.
+void applyExtLibpath(std::vector<std::string> &env)
+{
     std::string begin, end;
     {
         std::lock_guard<std::mutex> g(g_libLock);
         begin = hostList(g_beginLib);
         end = hostList(g_endLib);
     }
-    if (!begin.empty() || !end.empty()) {
-        std::string cur;
-        auto it = env.begin();
-        for (; it != env.end(); ++it)
-            if (it->compare(0, 16, "LD_LIBRARY_PATH=") == 0)
-                break;
-        if (it != env.end()) {
-            cur = it->substr(16);
-            env.erase(it);
-        }
-        std::string v = begin;
-        for (const std::string *part : {&cur, &end})
-            if (!part->empty())
-                v += (v.empty() ? "" : ":") + *part;
-        env.push_back("LD_LIBRARY_PATH=" + v);
+    if (begin.empty() && end.empty())
+        return;
+    std::string cur;
+    auto it = env.begin();
+    for (; it != env.end(); ++it)
+        if (it->compare(0, 16, "LD_LIBRARY_PATH=") == 0)
+            break;
+    if (it != env.end()) {
+        cur = it->substr(16);
+        env.erase(it);
     }
+    std::string v = begin;
+    for (const std::string *part : {&cur, &end})
+        if (!part->empty())
+            v += (v.empty() ? "" : ":") + *part;
+    env.push_back("LD_LIBRARY_PATH=" + v);
+}
+
+// The session's environment. A DOS or Windows session's block holds its
+// DOS settings, not an environment: the runner gets ours, and each setting
+// NAME=value as the variable DOSSETTING_NAME (a value of several lines
+// keeps its line feeds). Other sessions get the block given, else ours.
+std::vector<std::string> sessionEnvironment(const STARTDATA &sd, bool dosSettings)
+{
+    std::vector<std::string> env;
+    const char *block = (const char *)sd.Environment;
+    if (block && !dosSettings) {
+        for (const char *e = block; *e; e += std::strlen(e) + 1)
+            env.push_back(e);
+    } else {
+        for (char **e = environ; e && *e; e++)
+            env.push_back(*e);
+    }
+    if (block && dosSettings)
+        for (const char *e = block; *e; e += std::strlen(e) + 1) {
+            const char *eq = std::strchr(e, '=');
+            if (eq && eq > e)
+                setVariable(env, "DOSSETTING_" + std::string(e, (size_t)(eq - e)), eq + 1);
+        }
+    applyExtLibpath(env);
+    return env;
+}
+
+// posix_spawn in a session of its own, with the signals a program expects;
+// dir (host) empty: the platform's current directory.
+ULONG spawnSession(const std::string &path, std::vector<std::string> &argv, std::vector<std::string> &env,
+                   std::string dir, pid_t &pid)
+{
     std::vector<char *> cargv, cenv;
     for (auto &a : argv)
         cargv.push_back(a.data());
@@ -397,7 +496,6 @@ ULONG startSession(const STARTDATA &sd, const std::string &workDir, PID *ppid)
         cenv.push_back(e.data());
     cenv.push_back(nullptr);
 
-    std::string dir = workDir;
     if (dir.empty() && os2::hostPath(".", dir) != NO_ERROR)
         dir.clear();
     posix_spawn_file_actions_t fa;
@@ -415,24 +513,61 @@ ULONG startSession(const STARTDATA &sd, const std::string &workDir, PID *ppid)
     posix_spawnattr_setsigmask(&at, &none);
     posix_spawnattr_setsigdefault(&at, &dflt);
     posix_spawnattr_setflags(&at, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    int err = posix_spawn(&pid, spawnPath.c_str(), &fa, &at, cargv.data(), cenv.data());
+    int err = posix_spawn(&pid, path.c_str(), &fa, &at, cargv.data(), cenv.data());
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&at);
-    if (err != 0) {
-        ULONG rc = err == ENOEXEC ? ERROR_BAD_EXE_FORMAT
-                 : err == ENOENT ? (dir.empty() || access(dir.c_str(), F_OK) == 0 ? ERROR_FILE_NOT_FOUND
-                                                                               : ERROR_PATH_NOT_FOUND)
-                 : fromErrno(err);
-        return fail(rc, argv.size() > 1 && spawnPath != exe ? argv[0] : pgm);
+    if (err == 0)
+        return NO_ERROR;
+    return err == ENOEXEC ? ERROR_BAD_EXE_FORMAT
+         : err == ENOENT ? (dir.empty() || access(dir.c_str(), F_OK) == 0 ? ERROR_FILE_NOT_FOUND
+                                                                       : ERROR_PATH_NOT_FOUND)
+         : fromErrno(err);
+}
+
+// The placement the display side applies to the process's first window.
+void keepPlacement(pid_t pid, const STARTDATA &sd)
+{
+    if (sd.PgmControl == 0 && sd.FgBg != SSF_FGBG_BACK)
+        return;
+    os2::PendingPlacement pp{sd.PgmControl, (SHORT)sd.InitXPos, (SHORT)sd.InitYPos,
+                             (SHORT)sd.InitXSize, (SHORT)sd.InitYSize, sd.FgBg};
+    std::lock_guard<std::mutex> g(g_placeLock);
+    g_placements[(PID)pid] = pp;
+}
+
+} // namespace
+
+namespace os2::dos {
+
+// Starts a session from sd; workDir (host) empty: the platform's current
+// directory. Fills ObjectBuffer on failure.
+ULONG startSession(const STARTDATA &sd, const std::string &workDir, PID *ppid)
+{
+    if (sd.ObjectBuffer && sd.ObjectBuffLen)
+        sd.ObjectBuffer[0] = 0;
+    Kind kind;
+    if (!kindOfType(sd.SessionType, kind))
+        return ERROR_SMG_INVALID_PROGRAM_TYPE;
+    // The type, not the program found, says what the block holds.
+    bool dosSettings = kind == K_DOS || kind == K_WIN;
+    Failure f{NO_ERROR, std::string()};
+    std::string pgm, exe, spawnPath;
+    std::vector<std::string> inputs, argv;
+    pid_t pid = 0;
+    if (findProgram(sd, kind, exe, inputs, pgm, f) && runnerPrefix(sd, kind, argv, f) &&
+        commandLine(exe, pgm, inputs, argv, spawnPath, f)) {
+        std::vector<std::string> env = sessionEnvironment(sd, dosSettings);
+        ULONG rc = spawnSession(spawnPath, argv, env, workDir, pid);
+        if (rc != NO_ERROR)
+            f = {rc, argv.size() > 1 && spawnPath != exe ? argv[0] : pgm};
+    }
+    if (f.rc != NO_ERROR) {
+        if (sd.ObjectBuffer && sd.ObjectBuffLen)
+            copyOut(sd.ObjectBuffer, sd.ObjectBuffLen, f.module);
+        return f.rc;
     }
     reapLater(pid);
-    if (sd.PgmControl != 0 || sd.FgBg == SSF_FGBG_BACK) {
-        os2::PendingPlacement pp{sd.PgmControl, (SHORT)sd.InitXPos, (SHORT)sd.InitYPos,
-                                 (SHORT)sd.InitXSize, (SHORT)sd.InitYSize, sd.FgBg};
-        std::lock_guard<std::mutex> g(g_placeLock);
-        g_placements[(PID)pid] = pp;
-    }
+    keepPlacement(pid, sd);
     *ppid = (PID)pid;
     return NO_ERROR;
 }

@@ -64,8 +64,8 @@ TEST(Sessions, ArgumentsEnvironmentDirectoryAndLibpath)
     EXPECT_EQ(r.cwd, root() + "/c/docs");
     EXPECT_EQ(s.object[0], 0);
     // The placement asked for is kept for the display side, once.
-    os2::PendingPlacement pp{};
-    EXPECT_FALSE(os2::takePendingPlacement(pid, &pp));
+    os2test::PendingPlacement pp{};
+    EXPECT_FALSE(os2test::takePendingPlacement(pid, &pp));
 
     DosSetExtLIBPATH(nullptr, BEGIN_LIBPATH);
     DosSetExtLIBPATH(nullptr, END_LIBPATH);
@@ -90,15 +90,15 @@ TEST(Sessions, InheritedEnvironmentBackgroundAndPlacement)
     ASSERT_TRUE(r.complete);
     EXPECT_EQ(r.env["ZEQ_SESSION_MARK"], "inherited");
     EXPECT_EQ(r.argv.size(), 2u);
-    os2::PendingPlacement pp{};
-    ASSERT_TRUE(os2::takePendingPlacement(pid, &pp));
+    os2test::PendingPlacement pp{};
+    ASSERT_TRUE(os2test::takePendingPlacement(pid, &pp));
     EXPECT_EQ(pp.control, (ULONG)(SSF_CONTROL_SETPOS | SSF_CONTROL_INVISIBLE));
     EXPECT_EQ(pp.x, -20);
     EXPECT_EQ(pp.y, 30);
     EXPECT_EQ(pp.cx, 400);
     EXPECT_EQ(pp.cy, 300);
     EXPECT_EQ(pp.fgbg, (ULONG)SSF_FGBG_BACK);
-    EXPECT_FALSE(os2::takePendingPlacement(pid, &pp));
+    EXPECT_FALSE(os2test::takePendingPlacement(pid, &pp));
     unsetenv("ZEQ_SESSION_MARK");
 }
 
@@ -135,6 +135,38 @@ TEST(Sessions, TextSessionsRunThroughTheRunner)
     EXPECT_EQ(d.run(), (APIRET)ERROR_FILE_NOT_FOUND);
     EXPECT_STREQ(d.object, "/nonexistent/dosemu");
     unsetenv("OS2_RUNNER_DOS");
+    unsetenv("RECORDARGS_OUT");
+}
+
+// A DOS or Windows session's block holds DOS settings: the runner gets the
+// inherited environment, each setting beside it as DOSSETTING_NAME.
+TEST(Sessions, DosSettingsJoinTheInheritedEnvironment)
+{
+    std::string out = outFile("dosenv");
+    setenv("RECORDARGS_OUT", out.c_str(), 1);
+    setenv("ZEQ_SESSION_MARK", "inherited", 1);
+    setenv("DOSSETTING_DOS_FILES", "stale", 1);
+    setenv("OS2_RUNNER_DOS", dostest::helper("recordargs").c_str(), 1);
+    setenv("OS2_RUNNER_WIN", dostest::helper("recordargs").c_str(), 1);
+    for (ULONG type : {(ULONG)SSF_TYPE_VDM, (ULONG)SSF_TYPE_WINDOWEDVDM, (ULONG)PROG_31_ENHSEAMLESSCOMMON}) {
+        unlink(out.c_str());
+        Start s("H:\\RECORDARGS", "");
+        s.sd.SessionType = (USHORT)type;
+        s.env = std::string("DOS_FILES=30") + '\0' + "DOS_DEVICE=C:\\A.SYS\nC:\\B.SYS" + '\0' + "NOVALUE" + '\0' +
+                '\0';
+        ASSERT_EQ(s.run(), (APIRET)NO_ERROR) << s.object;
+        dostest::Record r = dostest::readRecord(out);
+        ASSERT_TRUE(r.complete) << type;
+        EXPECT_EQ(r.env["ZEQ_SESSION_MARK"], "inherited") << type;
+        EXPECT_EQ(r.env["DOSSETTING_DOS_FILES"], "30") << type;
+        EXPECT_EQ(r.env["DOSSETTING_DOS_DEVICE"], "C:\\A.SYS\nC:\\B.SYS") << type;
+        EXPECT_EQ(r.env.count("DOS_FILES"), 0u) << type;
+        EXPECT_EQ(r.env.count("DOSSETTING_NOVALUE"), 0u) << type;
+    }
+    unsetenv("OS2_RUNNER_DOS");
+    unsetenv("OS2_RUNNER_WIN");
+    unsetenv("DOSSETTING_DOS_FILES");
+    unsetenv("ZEQ_SESSION_MARK");
     unsetenv("RECORDARGS_OUT");
 }
 

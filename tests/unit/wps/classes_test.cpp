@@ -317,7 +317,7 @@ TEST(FileClasses, ObjectIdentifiers)
     unlink((desktop() + "/Tools/found.desktop").c_str());
 
     // By path: OS/2 paths through the drive map, case-blind.
-    HOBJECT byPath = WinQueryObject(os2::os2Path(desktop() + "/readme.txt").c_str());
+    HOBJECT byPath = WinQueryObject(os2test::os2Path(desktop() + "/readme.txt").c_str());
     EXPECT_EQ(byPath, _wpQueryHandle(readme));
     EXPECT_EQ(WpsObjectFromHandle(0x3FFFFFF), nullptr);
     EXPECT_EQ(WpsObjectFromHandle(0x2FFFE), nullptr);
@@ -356,7 +356,7 @@ TEST_F(Opening, OpenDefaultStartsTheProgramOfAnEntry)
     wpstest::writeFile(desktop() + "/recenv.desktop",
                        wpstest::entry("Name=Rec env\nExec=env ZEQ_WPS_TEST=yes " + wpstest::helper("recordargs") +
                                       " " + rec2 + "\n"));
-    ASSERT_TRUE(WinOpenObject(WinQueryObject(os2::os2Path(desktop() + "/recenv.desktop").c_str()), OPEN_DEFAULT, TRUE));
+    ASSERT_TRUE(WinOpenObject(WinQueryObject(os2test::os2Path(desktop() + "/recenv.desktop").c_str()), OPEN_DEFAULT, TRUE));
     r = wpstest::readRecord(rec2);
     ASSERT_TRUE(r.complete);
     EXPECT_EQ(r.env["ZEQ_WPS_TEST"], "yes");
@@ -368,7 +368,7 @@ TEST_F(Opening, OpenDefaultStartsTheProgramOfAnEntry)
     setenv("OS2_RUNNER_TEXT", (wpstest::helper("recordargs") + " --runner").c_str(), 1);
     wpstest::writeFile(desktop() + "/rectext.desktop",
                        wpstest::entry("Name=Rec text\nExec=/bin/true one\nTerminal=true\n"));
-    ASSERT_TRUE(WinSetObjectData(WinQueryObject(os2::os2Path(desktop() + "/rectext.desktop").c_str()), "OPEN=DEFAULT"));
+    ASSERT_TRUE(WinSetObjectData(WinQueryObject(os2test::os2Path(desktop() + "/rectext.desktop").c_str()), "OPEN=DEFAULT"));
     r = wpstest::readRecord(rec3);
     unsetenv("RECORDARGS_OUT");
     unsetenv("OS2_RUNNER_TEXT");
@@ -379,7 +379,7 @@ TEST_F(Opening, OpenDefaultStartsTheProgramOfAnEntry)
 
     // Entries without a usable program open nothing and say so.
     for (const char *bad : {"/badcode.desktop", "/noexec.desktop"})
-        EXPECT_FALSE(WinSetObjectData(WinQueryObject(os2::os2Path(desktop() + bad).c_str()), "OPEN=DEFAULT")) << bad;
+        EXPECT_FALSE(WinSetObjectData(WinQueryObject(os2test::os2Path(desktop() + bad).c_str()), "OPEN=DEFAULT")) << bad;
     EXPECT_FALSE(WinSetObjectData(0x12345, "OPEN=DEFAULT"));
 }
 
@@ -387,7 +387,7 @@ TEST_F(Opening, DataFilesGoToTheOpenerAndShadowsOpenTheirOriginal)
 {
     std::string rec = out("opener");
     setenv("OS2_OPENER", (wpstest::helper("recordargs") + " " + rec).c_str(), 1);
-    HOBJECT h = WinQueryObject(os2::os2Path(desktop() + "/readme.txt").c_str());
+    HOBJECT h = WinQueryObject(os2test::os2Path(desktop() + "/readme.txt").c_str());
     ASSERT_TRUE(WinSetObjectData(h, "OPEN=DEFAULT"));
     wpstest::Record r = wpstest::readRecord(rec);
     ASSERT_TRUE(r.complete);
@@ -399,7 +399,7 @@ TEST_F(Opening, DataFilesGoToTheOpenerAndShadowsOpenTheirOriginal)
     wpstest::writeFile(desktop() + "/target.desktop",
                        wpstest::entry("Name=Target\nExec=" + wpstest::helper("recordargs") + " " + rec2 + " shadowed\n"));
     symlink((desktop() + "/target.desktop").c_str(), (desktop() + "/Target link").c_str());
-    ASSERT_TRUE(WinSetObjectData(WinQueryObject(os2::os2Path(desktop() + "/Target link").c_str()), "OPEN=DEFAULT"));
+    ASSERT_TRUE(WinSetObjectData(WinQueryObject(os2test::os2Path(desktop() + "/Target link").c_str()), "OPEN=DEFAULT"));
     r = wpstest::readRecord(rec2);
     ASSERT_TRUE(r.complete);
     EXPECT_EQ(r.argv.back(), "shadowed");
@@ -407,7 +407,7 @@ TEST_F(Opening, DataFilesGoToTheOpenerAndShadowsOpenTheirOriginal)
     // A folder opened outside the shell host goes to the host program.
     std::string rec3 = out("host");
     setenv("OS2_WPS_HOST", (wpstest::helper("recordargs") + " " + rec3).c_str(), 1);
-    ASSERT_TRUE(WinSetObjectData(WinQueryObject(os2::os2Path(desktop() + "/Tools").c_str()), "OPEN=DEFAULT"));
+    ASSERT_TRUE(WinSetObjectData(WinQueryObject(os2test::os2Path(desktop() + "/Tools").c_str()), "OPEN=DEFAULT"));
     r = wpstest::readRecord(rec3);
     unsetenv("OS2_WPS_HOST");
     ASSERT_TRUE(r.complete);
