@@ -738,7 +738,9 @@ const std::vector<somMethodEntry> &folderClassOverrides()
 
 const std::vector<somMethodEntry> &shadowNew()
 {
-    static const std::vector<somMethodEntry> v = {WP_ENTRY(WPShadow, wpQueryShadowedObject)};
+    // A shadow is a file too (the link), so it answers for its file name.
+    static const std::vector<somMethodEntry> v = {WP_ENTRY(WPShadow, wpQueryShadowedObject),
+                                                  WP_ENTRY(WPFileSystem, wpQueryFilename)};
     return v;
 }
 

@@ -46,6 +46,7 @@ struct FOLDERWND {
     std::vector<HBITMAP> ahbm;
     LONG iSelected;
     LONG yScroll;                 /* pels of the contents scrolled above the window */
+    POINTL ptDragStart;           /* where mouse button 2 went down */
     WPObject *pMenuObject;        /* whose popup menu is up (0: the folder's) */
     HWND hwndMenu;
     std::vector<SOMClass *> apCreateClasses;
@@ -438,9 +439,17 @@ static MRESULT EXPENTRY FolderWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
         if (pfw)
             Command(hwnd, pfw, SHORT1FROMMP(mp1));
         return 0;
-    case WM_BEGINDRAG:
+    case WM_BUTTON2DOWN:
         if (pfw) {
-            LONG i = ObjectAt(hwnd, pfw, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+            pfw->ptDragStart.x = SHORT1FROMMP(mp1);
+            pfw->ptDragStart.y = SHORT2FROMMP(mp1);
+        }
+        break;
+    case WM_BEGINDRAG:
+        /* The object is the one the button went down on, not the one the
+         * pointer has reached when the drag is noticed. */
+        if (pfw) {
+            LONG i = ObjectAt(hwnd, pfw, pfw->ptDragStart.x, pfw->ptDragStart.y);
             if (i >= 0)
                 DragObject(hwnd, pfw, i);
         }
