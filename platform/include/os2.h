@@ -25,6 +25,7 @@
 #include "pmstddlg.h"
 #include "pmdrg.h"
 #include "pmspl.h"
+#include "pmwp.h"
 #include "pmdesk.h"
 #include "os2rtl.h"
 

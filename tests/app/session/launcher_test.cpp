@@ -693,4 +693,24 @@ TEST_F(Drives, ScanDuringThePromptDoesNotMoveTheStart)
     EXPECT_EQ(currentDrive(), 5u);
 }
 
+// An object entry naming a desktop entry starts the application it
+// describes, not the opener on the file.
+TEST_F(Start, ObjectThatIsADesktopEntryStartsItsProgram)
+{
+    std::string out = outFile("entry"), opened = outFile("opened");
+    std::ofstream(root() + "/e/app.desktop") << "[Desktop Entry]\nType=Application\nName=App\nExec="
+                                              << helperDir() << "/recordargs " << out << " one %f\n";
+    setenv("OS2_OPENER", (helperDir() + "/recordargs " + opened).c_str(), 1);
+    SESSIONDATA sd = entry("App", "");
+    sd.SessionType = PROG_WPSOBJECT;
+    CopyText((PCHAR)sd.PgmName, "E:\\APP.DESKTOP", sizeof(sd.PgmName));
+    StartSession(&sd);
+    unsetenv("OS2_OPENER");
+    Record r = readRecord(out);
+    ASSERT_TRUE(r.complete);
+    EXPECT_EQ(r.argv, (std::vector<std::string>{helperDir() + "/recordargs", out, "one"}));
+    EXPECT_NE(access(opened.c_str(), F_OK), 0) << "the opener ran too";
+    EXPECT_TRUE(responder.boxes().empty());
+}
+
 } // namespace
