@@ -31,7 +31,7 @@ BOOL     fTimerStarted;
 
 static BOOL fInputHook;             /* HK_INPUT installed */
 static BOOL fSendMsgHook;           /* HK_SENDMSG installed */
-static BOOL fClosed;                /* the close was confirmed and done */
+BOOL fClosed;                       /* the close was confirmed and done */
 
 void SetMenuItemDisabled(HWND hwndMenu, USHORT usId, BOOL fDisabled)
 {
@@ -571,6 +571,10 @@ MRESULT EXPENTRY ZeqMainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return (MRESULT)0;
 
     case WM_CLOSE:
+        /* The close sequence runs once: a close that comes after it (a
+         * quit and a lost display together) finds nothing left to do. */
+        if (fClosed)
+            return (MRESULT)0;
         return CloseMainWindow(hwnd);
 
     case HM_ERROR:

@@ -30,6 +30,7 @@ extern BOOL     fTimerStarted;
 extern USHORT   usClickMode;            /* ID_ICONMOVE .. ID_ICONRESTORE */
 extern HPOINTER hptrMove;
 extern HPOINTER hptrMode;
+extern BOOL     fClosed;                /* the close sequence has run */
 
 /* MM_SETITEMATTR MIA_DISABLED with the search of submenus on. */
 void    SetMenuItemDisabled(HWND hwndMenu, USHORT usId, BOOL fDisabled);
