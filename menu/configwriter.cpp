@@ -53,13 +53,17 @@ static VOID WriteProgramEntry(FILE *pFile, PMENUDATA pMD)
         fputs("ENVIRONMENT END\n", pFile);
     }
     if (pMD->SessionType) {
-        PCSZ pszName = "";
+        PCSZ pszName = NULL;
         for (i = 0; i < ulCfgSessionTypes; i++)
             if (aCfgSessionTypes[i].usValue == pMD->SessionType) {
                 pszName = aCfgSessionTypes[i].pszName;
                 break;
             }
-        fprintf(pFile, "SessionType: %s\n", pszName);
+        /* A type without a name is kept by its number, as the reader reads it. */
+        if (pszName != NULL)
+            fprintf(pFile, "SessionType: %s\n", pszName);
+        else
+            fprintf(pFile, "SessionType: %u\n", (unsigned)pMD->SessionType);
     }
     if (pMD->PgmControl) {
         fputs("PgmControl:", pFile);
