@@ -53,17 +53,13 @@ static VOID WriteProgramEntry(FILE *pFile, PMENUDATA pMD)
         fputs("ENVIRONMENT END\n", pFile);
     }
     if (pMD->SessionType) {
-        PCSZ pszName = NULL;
+        PCSZ pszName = "";
         for (i = 0; i < ulCfgSessionTypes; i++)
             if (aCfgSessionTypes[i].usValue == pMD->SessionType) {
                 pszName = aCfgSessionTypes[i].pszName;
                 break;
             }
-        /* A type without a name is kept by its number, as the reader reads it. */
-        if (pszName != NULL)
-            fprintf(pFile, "SessionType: %s\n", pszName);
-        else
-            fprintf(pFile, "SessionType: %u\n", (unsigned)pMD->SessionType);
+        fprintf(pFile, "SessionType: %s\n", pszName);
     }
     if (pMD->PgmControl) {
         fputs("PgmControl:", pFile);

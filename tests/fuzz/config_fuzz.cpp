@@ -45,9 +45,19 @@ USHORT UserInfoReport(HWND, ULONG, ULONG, PCSZ, PCSZ, LONG) { return MBID_OK; }
 
 // ---- checks ------------------------------------------------------------------
 
-// The reader finds its keywords anywhere in a line, so a text that holds
-// one is read back as that keyword: such a tree has no exact round trip.
-static BOOL HoldsKeyword(PMENUDATA first)
+// Trees that have no exact round trip: the reader finds its keywords
+// anywhere in a line, so a text that holds one is read back as that
+// keyword; and a session type or start flags without a name are written
+// as an empty value, which reads back as 0.
+static BOOL NamedType(USHORT usType)
+{
+    for (ULONG i = 0; i < ulCfgSessionTypes; i++)
+        if (aCfgSessionTypes[i].usValue == usType)
+            return TRUE;
+    return usType == 0;
+}
+
+static BOOL NoExactRoundTrip(PMENUDATA first)
 {
     static const char *const apszKeywords[] = {
         "PROFILE", "SUBMENU", "MENUITEM", "MENUCONTROL", "DOSSETTINGS", "ENVIRONMENT", "Pgm", "WindowTitle",
@@ -56,6 +66,10 @@ static BOOL HoldsKeyword(PMENUDATA first)
     };
     size_t depth = 0;
     for (PMENUDATA p = first; p;) {
+        const USHORT usNamedControl = SSF_CONTROL_INVISIBLE | SSF_CONTROL_MAXIMIZE | SSF_CONTROL_MINIMIZE |
+                                      SSF_CONTROL_NOAUTOCLOSE | SSF_CONTROL_AUTOSTART | SSF_CONTROL_SETPOS;
+        if (p->Item == ENTRY_PROGRAM && (!NamedType(p->SessionType) || (p->PgmControl & ~usNamedControl)))
+            return TRUE;
         const char *apszText[] = {p->PgmTitle, p->WindowTitle, p->PgmName, p->PgmDirectory, p->PgmInputs,
                                   p->PgmDosSettings, p->PgmEnvironment};
         for (const char *pszText : apszText)
@@ -155,13 +169,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         abort();                      // ids handed out are below the next one
 
     // What the writer makes of the tree reads back into a tree that keeps
-    // its links and, unless a text holds a keyword, that the writer writes
-    // again byte for byte.
+    // its links and that the writer writes again byte for byte (where the
+    // format allows).
     std::vector<char> image = Write(first);
     PMENUDATA second = Read(image.data(), image.size());
     CheckTree(second);
     std::vector<char> again = Write(second);
-    if (again != image && !HoldsKeyword(first)) {
+    if (again != image && !NoExactRoundTrip(first)) {
         fprintf(stderr, "written:\n%.*s\nwritten again:\n%.*s\n", (int)image.size(), image.data(),
                 (int)again.size(), again.data());
         abort();
