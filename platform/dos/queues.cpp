@@ -335,7 +335,9 @@ APIRET APIENTRY DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, P
         // Elements written by this process arrive without the socket; look
         // again at least every 50 ms.
         pollfd p{fd, POLLIN, 0};
-        poll(&p, 1, 50);
+        // A signal ends the wait, so that its handler's wish is heard.
+        if (poll(&p, 1, 50) < 0 && errno == EINTR)
+            return ERROR_INTERRUPT;
     }
 }
 
