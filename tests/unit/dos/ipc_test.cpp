@@ -149,6 +149,48 @@ TEST(Semaphores, NamedSemaphoreBelongsToItsLivingHolder)
     EXPECT_EQ(DosOpenEventSem("\\SEM32\\NEVER.CREATED", &none), (APIRET)ERROR_SEM_NOT_FOUND);
 }
 
+// Named objects belong to one display's system: the same name is free on
+// another display of the same user, and taken on the same one (another
+// screen of it included).
+TEST(Semaphores, NamesBelongToOneDisplay)
+{
+    std::string name = "\\SEM32\\" + uniqueName("DISP") + ".SEM";
+    std::string saveDriver = getenv("OS2_DRIVER") ? getenv("OS2_DRIVER") : "";
+    std::string saveDisplay = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    unsetenv("OS2_DRIVER");
+    setenv("DISPLAY", ":91", 1);
+    Child first(dostest::helper("semholder"), {name});
+    std::string firstLine = first.line();
+    setenv("DISPLAY", ":92", 1);
+    Child other(dostest::helper("semholder"), {name});
+    std::string otherLine = other.line();
+    setenv("DISPLAY", ":91.1", 1);
+    Child same(dostest::helper("semholder"), {name});
+    std::string sameLine = same.line();
+    setenv("OS2_DRIVER", "memory", 1);
+    Child memory(dostest::helper("semholder"), {name});
+    std::string memoryLine = memory.line();
+    if (saveDisplay.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", saveDisplay.c_str(), 1);
+    setenv("OS2_DRIVER", saveDriver.c_str(), 1);
+
+    EXPECT_EQ(firstLine, "ready");
+    EXPECT_EQ(otherLine, "ready") << "another display's system has names of its own";
+    EXPECT_EQ(sameLine, "fail 285") << "another screen is the same display";
+    EXPECT_EQ(memoryLine, "ready") << "the memory driver has a system of its own";
+    for (Child *c : {&first, &other, &same, &memory})
+        if (c->pid > 0)
+            kill(c->pid, SIGKILL);
+    for (Child *c : {&first, &other, &same, &memory})
+        c->wait();
+    // The memory driver's process shares this test's directory.
+    HEV hev = 0;
+    EXPECT_EQ(DosCreateEventSem(name.c_str(), &hev, DC_SEM_SHARED, FALSE), (APIRET)NO_ERROR);
+    DosCloseEventSem(hev);
+}
+
 TEST(Semaphores, StartedProgramsDoNotKeepTheName)
 {
     std::string name = "\\SEM32\\" + uniqueName("KEEP");
