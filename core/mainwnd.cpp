@@ -366,6 +366,12 @@ static void ListHotkeys(void)
                     (char)(pKey[ulKey].usCharacter & 0xff), pKey[ulKey].ulBound ? '<' : ' ');
 }
 
+/* A move asked for while the thread is still busy with the last one (its
+ * ready message waits behind another program's storm of window changes)
+ * is kept, the latest only, and handed over when the thread is ready. */
+static ULONG  ulQueuedMoveMsg;
+static MPARAM mpQueuedMove1, mpQueuedMove2;
+
 static void MoveRequest(ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     BOOL fBusy = (ulRequestBits & REQ_MOVEBUSY) != 0;
@@ -376,8 +382,13 @@ static void MoveRequest(ULONG msg, MPARAM mp1, MPARAM mp2)
         else
             DebugPrintf("ZEQ: WM_MOVEREQUEST %s", fBusy ? "Thread busy\n" : "Thread not busy\n");
     }
-    if (fBusy)
+    if (fBusy) {
+        ulRequestBits |= REQ_MOVEQUEUED;
+        ulQueuedMoveMsg = msg;
+        mpQueuedMove1 = mp1;
+        mpQueuedMove2 = mp2;
         return;
+    }
     ulRequestBits |= REQ_MOVEBUSY;
     PostToThread(msg, mp1, mp2);
 }
@@ -404,6 +415,10 @@ static void ThreadReady(MPARAM mp1)
         if (Tracing())
             DebugPrintf("ZEQ: WM_THREADREADY return from move request\n");
         ulRequestBits &= ~REQ_MOVEBUSY;
+        if (ulRequestBits & REQ_MOVEQUEUED) {
+            ulRequestBits &= ~REQ_MOVEQUEUED;
+            MoveRequest(ulQueuedMoveMsg, mpQueuedMove1, mpQueuedMove2);
+        }
         return;
     }
     ulRequestBits &= ~REQ_SIZEBUSY;

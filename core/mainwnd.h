@@ -13,6 +13,7 @@
 #define REQ_SIZEBUSY            0x1UL   /* a size/position request is out */
 #define REQ_MOVEBUSY            0x2UL   /* a move request is out */
 #define REQ_SIZEQUEUED          0x4UL   /* a size/position request waits */
+#define REQ_MOVEQUEUED          0x8UL   /* a move request waits */
 
 #define TIMER_INTERVAL          10000UL /* ms */
 #define TIMER_SPOOLERTICKS      6       /* ticks between spooler refreshes */

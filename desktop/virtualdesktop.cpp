@@ -38,6 +38,26 @@ static void ShiftTable(LONG lDx, LONG lDy)
     }
 }
 
+/* Places the batch. A window that is gone since the table was made
+ * refuses the whole batch; while another program keeps making and ending
+ * windows that happens at nearly every try, so the gone ones are left out
+ * and the rest is tried again at once (the next refresh of the table drops
+ * their entries). */
+static BOOL PlaceBatch(void)
+{
+    ULONG ulTry, i, n;
+
+    for (ulTry = 0; ulTry < ZEQ_BATCH_TRIES; ulTry++) {
+        for (i = 0, n = 0; i < ThreadData.ulBatchCount; i++)
+            if (WinIsWindow(HookParameters.hab, ThreadData.swpBatch[i].hwnd))
+                ThreadData.swpBatch[n++] = ThreadData.swpBatch[i];
+        ThreadData.ulBatchCount = n;
+        if (WinSetMultWindowPos(HookParameters.hab, ThreadData.swpBatch, ThreadData.ulBatchCount))
+            return TRUE;
+    }
+    return FALSE;
+}
+
 void DesktopMove(LONG lDx, LONG lDy)
 {
     LONG i;
@@ -68,7 +88,7 @@ void DesktopMove(LONG lDx, LONG lDy)
         return;
     }
 
-    if (WinSetMultWindowPos(HookParameters.hab, ThreadData.swpBatch, ThreadData.ulBatchCount)) {
+    if (PlaceBatch()) {
         ThreadData.ulMoveRetries = 0;
         HookParameters.lVirtualDesktopPosX -= lDx;
         HookParameters.lVirtualDesktopPosY -= lDy;

@@ -2,13 +2,16 @@
 # A logout as the session manager does it: SIGTERM and the X server's end
 # arrive together, again and again; then the server ends a few
 # milliseconds after a desktop move was asked for. Every run must end by
-# itself (no signal, no crash), with the profile saved.
+# itself (no signal, no crash), with the profile saved. Last, desktop moves
+# asked for while another program makes and ends windows quickly must
+# all happen.
 #
-#   logout_test.sh BIN_DIR SOURCE_DIR [RUNS]
+#   stress_test.sh BIN_DIR SOURCE_DIR [RUNS [XSTORM]]
 set -uo pipefail
 bin=$1
 src=$2
 runs=${3:-50}
+xstorm=${4:-}
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed; skipped"; exit 77; }
 command -v xdotool >/dev/null || { echo "xdotool is not installed; skipped"; exit 77; }
 
@@ -122,3 +125,40 @@ for i in $(seq "$moves"); do
   check_end "move $i"
 done
 echo "ok: $moves servers ended during a desktop move: each ended by itself, profile saved"
+
+# 3. Desktop moves while another program makes and ends 5000 windows a
+# second: every click at an edge moves the desktop, at the latest when
+# the storm is over.
+[ -n "$xstorm" ] || { echo "no xstorm given: the storm part is skipped"; exit 0; }
+start_server
+xlogo -geometry 200x150+100+100 >/dev/null 2>&1 &
+clients="$!"
+start_zeq
+wait_for 300 overview_shown || fail "storm: the overview never came"
+sleep 0.3
+logo_x() { xwininfo -name xlogo 2>/dev/null | awk '/Absolute upper-left X/{print $4}'; }
+logo_at() { [ "$(logo_x)" = "$1" ]; }
+[ "$(logo_x)" = 100 ] || fail "storm: xlogo is not where it was put"
+"$xstorm" 5000 6 2>/dev/null &
+storm=$!
+sleep 0.5
+# Right edge, left edge, and so on: the logo goes a screen left and back.
+for i in 1 2 3 4 5 6; do
+  if [ $((i % 2)) = 1 ]; then edge=1023; want=-924; else edge=0; want=100; fi
+  xdotool mousemove 500 400 2>/dev/null
+  sleep 0.1
+  xdotool mousemove $edge 400 click 1 2>/dev/null
+  t0=$(date +%s%N)
+  wait_for 200 logo_at "$want" || {
+    kill "$storm" 2>/dev/null
+    fail "storm: click $i at x=$edge did not move the desktop (xlogo at $(logo_x), not $want)"
+  }
+  echo "storm: click $i moved the desktop after $(( ($(date +%s%N) - t0) / 1000000 )) ms"
+done
+kill -0 "$storm" 2>/dev/null || fail "storm: the storm ended before the clicks did"
+wait "$storm"
+kill -TERM "$zeq"
+wait_for 300 ended || fail "storm: zeq did not end after SIGTERM"
+wait "$zeq"
+zeq=""
+echo "ok: 6 desktop moves during a storm of 5000 windows a second, each applied"
