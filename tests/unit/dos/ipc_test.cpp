@@ -252,6 +252,25 @@ TEST(Queues, ElementFromAnotherProcessInGivenSharedMemory)
     EXPECT_EQ(late.wait(), 2);   // DosOpenQueue failed in the writer
 }
 
+// What stands at the name of a queue's pid file (a link to a file of the
+// user) is replaced, never written through.
+TEST(Queues, PidFileIsMadeAfreshNotWrittenThroughALink)
+{
+    std::string name = uniqueName("PIDQ");
+    std::string victim = dostest::root() + "/c/work/precious.txt";
+    dostest::writeFile(victim, "keep me");
+    std::string pidFile = os2::runtimeDir() + "/q-" + name + ".pid";
+    ASSERT_EQ(symlink(victim.c_str(), pidFile.c_str()), 0);
+    HQUEUE hq = 0;
+    ASSERT_EQ(DosCreateQueue(&hq, QUE_FIFO, ("\\QUEUES\\" + name).c_str()), (APIRET)NO_ERROR);
+    EXPECT_EQ(dostest::readFile(victim), "keep me");
+    struct stat st;
+    ASSERT_EQ(lstat(pidFile.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(dostest::readFile(pidFile), std::to_string(getpid()));
+    DosCloseQueue(hq);
+}
+
 TEST(Queues, OrderingWithinTheOwner)
 {
     struct { ULONG order; std::vector<ULONG> expect; } cases[] = {
