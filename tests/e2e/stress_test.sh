@@ -47,7 +47,12 @@ start_server() {
     Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
     for _ in $(seq 100); do
-      DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && { export DISPLAY=":$n"; return 0; }
+      # Ours only when the display's lock names our server.
+      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 &&
+         [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb" ]; then
+        export DISPLAY=":$n"
+        return 0
+      fi
       kill -0 "$xvfb" 2>/dev/null || break
       sleep 0.05
     done
