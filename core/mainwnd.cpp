@@ -31,7 +31,7 @@ BOOL     fTimerStarted;
 
 static BOOL fInputHook;             /* HK_INPUT installed */
 static BOOL fSendMsgHook;           /* HK_SENDMSG installed */
-static BOOL fClosed;                /* the close was confirmed and done */
+BOOL fClosed;                /* the close was confirmed and done */
 static BOOL afKeyHeld[ZEQ_KEYCOUNT];      /* the display holds this hotkey for us */
 static BOOL afKeyReported[ZEQ_KEYCOUNT];  /* its being held elsewhere was told */
 
@@ -416,6 +416,12 @@ static void ListHotkeys(void)
                     (char)(pKey[ulKey].usCharacter & 0xff), pKey[ulKey].ulBound ? '<' : ' ');
 }
 
+/* A move asked for while the thread is still busy with the last one (its
+ * ready message waits behind another program's storm of window changes)
+ * is kept, the latest only, and handed over when the thread is ready. */
+static ULONG  ulQueuedMoveMsg;
+static MPARAM mpQueuedMove1, mpQueuedMove2;
+
 static void MoveRequest(ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     BOOL fBusy = (ulRequestBits & REQ_MOVEBUSY) != 0;
@@ -426,8 +432,13 @@ static void MoveRequest(ULONG msg, MPARAM mp1, MPARAM mp2)
         else
             DebugPrintf("ZEQ: WM_MOVEREQUEST %s", fBusy ? "Thread busy\n" : "Thread not busy\n");
     }
-    if (fBusy)
+    if (fBusy) {
+        ulRequestBits |= REQ_MOVEQUEUED;
+        ulQueuedMoveMsg = msg;
+        mpQueuedMove1 = mp1;
+        mpQueuedMove2 = mp2;
         return;
+    }
     ulRequestBits |= REQ_MOVEBUSY;
     PostToThread(msg, mp1, mp2);
 }
@@ -454,6 +465,10 @@ static void ThreadReady(MPARAM mp1)
         if (Tracing())
             DebugPrintf("ZEQ: WM_THREADREADY return from move request\n");
         ulRequestBits &= ~REQ_MOVEBUSY;
+        if (ulRequestBits & REQ_MOVEQUEUED) {
+            ulRequestBits &= ~REQ_MOVEQUEUED;
+            MoveRequest(ulQueuedMoveMsg, mpQueuedMove1, mpQueuedMove2);
+        }
         return;
     }
     ulRequestBits &= ~REQ_SIZEBUSY;
@@ -632,6 +647,10 @@ MRESULT EXPENTRY ZeqMainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return (MRESULT)0;
 
     case WM_CLOSE:
+        /* The close sequence runs once: a close that comes after it (a
+         * quit and a lost display together) finds nothing left to do. */
+        if (fClosed)
+            return (MRESULT)0;
         return CloseMainWindow(hwnd);
 
     case HM_ERROR:

@@ -13,6 +13,7 @@
 #define REQ_SIZEBUSY            0x1UL   /* a size/position request is out */
 #define REQ_MOVEBUSY            0x2UL   /* a move request is out */
 #define REQ_SIZEQUEUED          0x4UL   /* a size/position request waits */
+#define REQ_MOVEQUEUED          0x8UL   /* a move request waits */
 
 #define TIMER_INTERVAL          10000UL /* ms */
 #define TIMER_SPOOLERTICKS      6       /* ticks between spooler refreshes */
@@ -30,6 +31,7 @@ extern BOOL     fTimerStarted;
 extern USHORT   usClickMode;            /* ID_ICONMOVE .. ID_ICONRESTORE */
 extern HPOINTER hptrMove;
 extern HPOINTER hptrMode;
+extern BOOL     fClosed;                /* the close sequence has run */
 
 /* MM_SETITEMATTR MIA_DISABLED with the search of submenus on. */
 void    SetMenuItemDisabled(HWND hwndMenu, USHORT usId, BOOL fDisabled);

@@ -4,9 +4,11 @@
  * library is bound ends the program with a message. Everything after the
  * message loop starts is driven by messages the main window posts itself.
  * A WM_QUIT from outside never ends the loop directly: it becomes a
- * confirmed close (refused while the program is the shell process).
+ * confirmed close (refused while the program is the shell process), and
+ * only the close sequence's own WM_QUIT, once it has run, ends the loop.
  */
 #include "zeqmain.h"
+#include "mainwnd.h"
 #include "profile.h"
 #include "reporters.h"
 
@@ -191,6 +193,7 @@ int ZeqMain(void)
     QMSG     qmsg;
     PCHAR    pszArgs;
     PSZ      pszRunWorkplace = NULL;
+    APIRET   rc;
     int      iResult;
 
     /* 1 */
@@ -234,9 +237,23 @@ int ZeqMain(void)
                 "Can't find or load from ZEQ.HLP, please check that ZEQ.HLP is in the directory you started Zeq from. All help help requests will be ignored - continuing...");
 
     /* 7 */
-    if (DosCreateEventSem("\\SEM32\\ZEQ_SEM.SEM", &hevInstance, 0, FALSE) != NO_ERROR) {
+    rc = DosCreateEventSem("\\SEM32\\ZEQ_SEM.SEM", &hevInstance, 0, FALSE);
+    if (rc == ERROR_DUPLICATE_NAME) {
+        hevInstance = NULLHANDLE;
         USERINFO(hwndFrame, IDMB_INSTANCE, MB_MOVEABLE | MB_HELP | MB_ERROR,
                  "One instance of Zeq is already loaded - exiting...");
+        goto Shutdown;
+    }
+    if (rc != NO_ERROR) {
+        /* Not another instance: say what stands in the way. */
+        CHAR szProblem[ZEQ_PATHBUFFER];
+        CHAR szText[ZEQ_REPORT_BUFFER];
+        hevInstance = NULLHANDLE;
+        if (DosQueryRuntimeDirProblem(szProblem, sizeof(szProblem)) == 0)
+            CopyText(szProblem, "the semaphore could not be created", sizeof(szProblem));
+        snprintf(szText, sizeof(szText),
+                 "Zeq can't create its instance semaphore: %s - exiting...", szProblem);
+        OS2ERROR(rc, hwndFrame, IDMB_INSTANCE, MB_MOVEABLE | MB_HELP | MB_ERROR, szText);
         goto Shutdown;
     }
 
@@ -320,8 +337,12 @@ int ZeqMain(void)
     for (;;) {
         while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
             WinDispatchMsg(hab, &qmsg);
-        if (HookParameters.ulStatusFlag & DS_QUIT)
+        /* Only the quit that the close sequence posts ends the loop; a
+         * quit that comes while a close is asked for waits for it. */
+        if (fClosed)
             break;
+        if (HookParameters.ulStatusFlag & DS_QUIT)
+            continue;
         WinDispatchMsg(hab, &qmsg);
         /* The session's end is no request to refuse: it closes as the
          * forced exit does. */
@@ -354,6 +375,11 @@ Shutdown:
     }
     if (hwndHelp != NULLHANDLE)
         WinDestroyHelpInstance(hwndHelp);
+    /* The name is free for the next start as soon as we end. */
+    if (hevInstance != NULLHANDLE) {
+        DosCloseEventSem(hevInstance);
+        hevInstance = NULLHANDLE;
+    }
     iResult = (hab != NULLHANDLE && hmq != NULLHANDLE) ? 0 : 1;
     if (hmq != NULLHANDLE)
         WinDestroyMsgQueue(hmq);

@@ -14,6 +14,7 @@
 #define ZEQ_THREAD_QUEUE        50
 /* A refused batch is retried this often before the handshake is answered. */
 #define ZEQ_MOVE_RETRIES        3
+#define ZEQ_BATCH_TRIES         16      /* tries of one batch without its gone windows */
 #define ZEQ_OVERVIEW_LCID       1L
 
 /* Style bits of ulBackgroundBitmapFlag; the low 16 bits are the tile count. */

@@ -69,6 +69,26 @@ static PSWP BatchOf(ULONG ulCount)
     return pswp;
 }
 
+/* Places the batch. A window that is gone since the table was made
+ * refuses the whole batch; while another program keeps making and ending
+ * windows that happens at nearly every try, so the gone ones are left out
+ * and the rest is tried again at once (the next refresh of the table drops
+ * their entries). */
+static BOOL PlaceBatch(PSWP pswpBatch)
+{
+    ULONG ulTry, i, n;
+
+    for (ulTry = 0; ulTry < ZEQ_BATCH_TRIES; ulTry++) {
+        for (i = 0, n = 0; i < ThreadData.ulBatchCount; i++)
+            if (WinIsWindow(HookParameters.hab, pswpBatch[i].hwnd))
+                pswpBatch[n++] = pswpBatch[i];
+        ThreadData.ulBatchCount = n;
+        if (WinSetMultWindowPos(HookParameters.hab, pswpBatch, ThreadData.ulBatchCount))
+            return TRUE;
+    }
+    return FALSE;
+}
+
 void DesktopMove(LONG lDx, LONG lDy)
 {
     ULONG       k;
@@ -104,7 +124,7 @@ void DesktopMove(LONG lDx, LONG lDy)
         return;
     }
 
-    if (WinSetMultWindowPos(HookParameters.hab, pswpBatch, ThreadData.ulBatchCount)) {
+    if (PlaceBatch(pswpBatch)) {
         ThreadData.ulMoveRetries = 0;
         HookParameters.lVirtualDesktopPosX -= lDx;
         HookParameters.lVirtualDesktopPosY -= lDy;

@@ -1,8 +1,8 @@
 /* configwriter.cpp - writes the menu tree to the configuration file.
  *
- * The file is written beside the old one and replaces it only when it is
- * complete and every write succeeded, so a crash or a full disk while
- * saving never costs the user the menu saved before. The levels are
+ * The file is written beside the old one and replaces it in one step only
+ * when it is complete, on disk, and every write succeeded, so a crash or a
+ * full disk while saving never costs the user the menu saved before. The levels are
  * walked without recursion, as the reader reads them.
  */
 #define ZEQ_UNIT "Zeq - Configuration Writer " ZEQ_VERSION
@@ -139,61 +139,22 @@ BOOL SaveMenuData(PMENUDATA pFirst)
     return !ferror(pFile);
 }
 
-/* pszPath with pszSuffix appended, when it fits. */
-static BOOL SiblingName(PSZ pszTo, size_t cbTo, PCSZ pszPath, PCSZ pszSuffix)
-{
-    size_t cb = strlen(pszPath), cbSuffix = strlen(pszSuffix);
-
-    if (cb + cbSuffix + 1 > cbTo)
-        return FALSE;
-    memcpy(pszTo, pszPath, cb);
-    memcpy(pszTo + cb, pszSuffix, cbSuffix + 1);
-    return TRUE;
-}
-
 BOOL SaveConfiguration(HWND hwndOwner)
 {
-    CHAR szNew[ZEQ_PATHBUFFER + 8], szOld[ZEQ_PATHBUFFER + 8];
-    BOOL fOk;
-    APIRET rc;
+    FILE *pFile;
+    BOOL  fOk;
 
-    fOk = SiblingName(szNew, sizeof(szNew), szConfigFile, ".new") &&
-          SiblingName(szOld, sizeof(szOld), szConfigFile, ".old");
+    /* The runtime's save stream: a new file beside the one the name leads
+     * to, in its place in one step only when every write succeeded. */
+    pFile = os2_fopen_save(szConfigFile, "w");
+    fOk = pFile != NULL;
     if (fOk) {
-        DosDelete(szNew);
-        HookParameters.pConfigFile = fopen(szNew, "w");
-        fOk = HookParameters.pConfigFile != NULL;
-    }
-    if (fOk) {
-        fOk = fputs("PROFILE START\n", HookParameters.pConfigFile) >= 0;
+        HookParameters.pConfigFile = pFile;
+        fOk = fputs("PROFILE START\n", pFile) >= 0;
         fOk = SaveMenuData(HookParameters.pMenuRoot) && fOk;
-        fOk = fputs("PROFILE END\n", HookParameters.pConfigFile) >= 0 && fOk;
-        fOk = fflush(HookParameters.pConfigFile) == 0 && !ferror(HookParameters.pConfigFile) && fOk;
-        fOk = fclose(HookParameters.pConfigFile) == 0 && fOk;
+        fOk = fputs("PROFILE END\n", pFile) >= 0 && fOk;
         HookParameters.pConfigFile = NULL;
-        if (!fOk)
-            DosDelete(szNew);
-    }
-    if (fOk) {
-        /* The old file steps aside before the new one takes its name, and
-         * comes back when that fails. */
-        DosDelete(szOld);
-        rc = DosMove(szConfigFile, szOld);
-        BOOL fHadOld = rc == NO_ERROR;
-        if (rc == NO_ERROR || rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) {
-            if (DosMove(szNew, szConfigFile) == NO_ERROR) {
-                if (fHadOld)
-                    DosDelete(szOld);
-            } else {
-                if (fHadOld)
-                    DosMove(szOld, szConfigFile);
-                DosDelete(szNew);
-                fOk = FALSE;
-            }
-        } else {
-            DosDelete(szNew);
-            fOk = FALSE;
-        }
+        fOk = os2_fclose_save(pFile, fOk, NULL) == 0 && fOk;
     }
     if (!fOk)
         USERINFO(hwndOwner, IDMB_CONFIGFILE, MB_MOVEABLE | MB_HELP | MB_INFORMATION, CFG_TEXT_NOSAVE);

@@ -2,12 +2,12 @@
 // exception handler chain.
 //
 // Private objects are anonymous mappings reserved PROT_NONE; committing
-// gives pages their access. Shared objects are shm files mapped
-// MAP_FIXED_NOREPLACE at the same address in every process that uses
-// them. The file starts with one header page (base, size) so another
-// process can map it from its address ("/os2-<uid>-a-<base>") or its name
-// ("/os2-<uid>-n-<NAME>"). Addresses come from one arena shared by the
-// user's processes, kept in a registry file under an exclusive flock.
+// gives pages their access. Shared objects are files of the runtime
+// directory mapped MAP_FIXED_NOREPLACE at the same address in every
+// process that uses them. The file starts with one header page (base,
+// size) so another process can map it from its address ("shm-a-<base>")
+// or its name ("shm-n-<NAME>"). Addresses come from one arena shared by
+// the display's processes, kept in a registry file under an exclusive flock.
 // Each process that maps an object holds a shared flock on its file; the
 // file is removed when nobody holds one any more.
 //
@@ -93,12 +93,21 @@ Region *findLocked(uintptr_t a)
     return nullptr;
 }
 
-std::string uidTag() { return std::to_string((unsigned)getuid()); }
+// Shared objects are files of the runtime directory, made exclusively.
+int shmOpen(const std::string &name, int flags)
+{
+    return os2::openRuntimeFile(name, flags & ~(O_EXCL | O_CLOEXEC), (flags & O_EXCL) != 0);
+}
+
+int shmUnlink(const std::string &name)
+{
+    return os2::unlinkRuntimeFile(name);
+}
 
 std::string addrShmName(uintptr_t base)
 {
     char b[64];
-    std::snprintf(b, sizeof b, "/os2-%s-a-%08lx", uidTag().c_str(), (unsigned long)base);
+    std::snprintf(b, sizeof b, "shm-a-%08lx", (unsigned long)base);
     return b;
 }
 
@@ -107,7 +116,7 @@ std::string namedShmName(const char *name)
 {
     if (!name || strncasecmp(name, "\\SHAREMEM\\", 10) != 0 || !name[10])
         return std::string();
-    std::string s = "/os2-" + uidTag() + "-n-";
+    std::string s = "shm-n-";
     for (const char *p = name + 10; *p; p++) {
         char c = (char)std::toupper((unsigned char)*p);
         s += (c == '/' || c == '\\') ? '!' : c;
@@ -118,7 +127,7 @@ std::string namedShmName(const char *name)
 // Whether some process still holds the object file open with our lock.
 bool inUse(const std::string &shmName)
 {
-    int fd = shm_open(shmName.c_str(), O_RDWR, 0600);
+    int fd = shmOpen(shmName, O_RDWR);
     if (fd < 0)
         return false;
     bool busy = flock(fd, LOCK_EX | LOCK_NB) != 0;
@@ -133,8 +142,7 @@ struct Arena {
 
     bool open()
     {
-        std::string path = os2::runtimeDir() + "/shmarena";
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        fd = os2::openRuntimeFile("shmarena", O_RDWR | O_CREAT);
         if (fd < 0)
             return false;
         flock(fd, LOCK_EX);
@@ -160,7 +168,7 @@ struct Arena {
             if (inUse(std::get<2>(e)))
                 live.push_back(e);
             else
-                shm_unlink(std::get<2>(e).c_str());
+                shmUnlink(std::get<2>(e));
         }
         entries.swap(live);
         return true;
@@ -223,7 +231,7 @@ ULONG allocShared(PVOID *ppb, const char *name, ULONG cb, ULONG flag)
         for (auto &e : arena.entries)
             if (std::get<2>(e) == named)
                 return ERROR_ALREADY_EXISTS;
-        shm_unlink(named.c_str());   // a stale file the registry no longer knows
+        shmUnlink(named);   // a stale file the registry no longer knows
     }
     int prot = (flag & PAG_COMMIT) ? protOf(flag) : PROT_NONE;
     unsigned start = (unsigned)(getpid() * 40503u) % (unsigned)((ARENA_HI - ARENA_LO) / GRAN);
@@ -233,25 +241,25 @@ ULONG allocShared(PVOID *ppb, const char *name, ULONG cb, ULONG flag)
         if (base + size > ARENA_HI || arena.overlaps(base, roundUp(size, GRAN)))
             continue;
         std::string shm = named.empty() ? addrShmName(base) : named;
-        int fd = shm_open(shm.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int fd = shmOpen(shm, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC);
         if (fd < 0 && errno == EEXIST) {
             if (inUse(shm))
                 continue;
-            shm_unlink(shm.c_str());
-            fd = shm_open(shm.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            shmUnlink(shm);
+            fd = shmOpen(shm, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC);
         }
         if (fd < 0)
             return ERROR_NOT_ENOUGH_MEMORY;
         Header h{HDR_MAGIC, (ULONG)base, size, flag};
         if (ftruncate(fd, PAGE + size) != 0 || pwrite(fd, &h, sizeof h, 0) != (ssize_t)sizeof h) {
             close(fd);
-            shm_unlink(shm.c_str());
+            shmUnlink(shm);
             return ERROR_NOT_ENOUGH_MEMORY;
         }
         if (!mapShared(fd, base, size, prot)) {
             // Taken in this process by something else: try the next slot.
             close(fd);
-            shm_unlink(shm.c_str());
+            shmUnlink(shm);
             continue;
         }
         flock(fd, LOCK_SH);
@@ -574,7 +582,7 @@ APIRET APIENTRY DosAllocSharedMem(PPVOID ppb, PCSZ pszName, ULONG cb, ULONG flag
 APIRET APIENTRY DosGetSharedMem(PVOID pb, ULONG flag)
 {
     std::string shm = addrShmName((uintptr_t)pb);
-    int fd = shm_open(shm.c_str(), O_RDWR | O_CLOEXEC, 0600);
+    int fd = shmOpen(shm, O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return ERROR_INVALID_ADDRESS;
     return getShared(fd, shm, (uintptr_t)pb, flag, nullptr, true);
@@ -587,7 +595,7 @@ APIRET APIENTRY DosGetNamedSharedMem(PPVOID ppb, PCSZ pszName, ULONG flag)
     std::string shm = namedShmName(pszName);
     if (shm.empty())
         return ERROR_INVALID_NAME;
-    int fd = shm_open(shm.c_str(), O_RDWR | O_CLOEXEC, 0600);
+    int fd = shmOpen(shm, O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return ERROR_FILE_NOT_FOUND;
     return getShared(fd, shm, 0, flag, ppb);

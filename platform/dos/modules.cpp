@@ -253,14 +253,22 @@ APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname, PHMODU
 
 APIRET APIENTRY DosFreeModule(HMODULE hmod)
 {
-    std::lock_guard<std::mutex> g(ms().lock);
-    auto it = ms().mods.find(hmod);
-    if (it == ms().mods.end())
-        return ERROR_INVALID_HANDLE;
-    if (--it->second.refs == 0) {
-        dlclose(it->second.dl);
+    void *dl = nullptr;
+    {
+        std::lock_guard<std::mutex> g(ms().lock);
+        auto it = ms().mods.find(hmod);
+        if (it == ms().mods.end())
+            return ERROR_INVALID_HANDLE;
+        if (--it->second.refs != 0)
+            return NO_ERROR;
+        dl = it->second.dl;
         ms().mods.erase(it);
     }
+    // Nothing of the module is called once it is gone: hooks it left
+    // installed go first.
+    if (os2::releaseModuleHooks)
+        os2::releaseModuleHooks(hmod);
+    dlclose(dl);
     return NO_ERROR;
 }
 

@@ -76,6 +76,8 @@ std::string queuePath(const char *name)
 {
     if (!name || strncasecmp(name, "\\QUEUES\\", 8) != 0 || !name[8])
         return std::string();
+    if (os2::runtimeDir().empty())
+        return std::string();
     std::string t = os2::runtimeDir() + "/q-";
     for (const char *p = name + 8; *p; p++) {
         char c = (char)std::toupper((unsigned char)*p);
@@ -193,7 +195,10 @@ APIRET APIENTRY DosCreateQueue(PHQUEUE phq, ULONG priority, PCSZ pszName)
     }
     chmod(path.c_str(), 0600);
     std::string pid = std::to_string((unsigned)getpid());
-    int pf = open((path + ".pid").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Made afresh, never written through whatever stands at the name.
+    std::string pidLeaf = path.substr(os2::runtimeDir().size() + 1) + ".pid";
+    os2::unlinkRuntimeFile(pidLeaf);
+    int pf = os2::openRuntimeFile(pidLeaf, O_WRONLY | O_CREAT, true);
     if (pf >= 0) {
         ssize_t w = write(pf, pid.data(), pid.size());
         (void)w;
@@ -239,7 +244,7 @@ APIRET APIENTRY DosOpenQueue(PPID ppid, PHQUEUE phq, PCSZ pszName)
         return ERROR_QUE_NAME_NOT_EXIST;
     }
     PID owner = 0;
-    int pf = open((path + ".pid").c_str(), O_RDONLY | O_CLOEXEC);
+    int pf = os2::openRuntimeFile(path.substr(os2::runtimeDir().size() + 1) + ".pid", O_RDONLY);
     if (pf >= 0) {
         char buf[32] = "";
         ssize_t n = read(pf, buf, sizeof buf - 1);
@@ -330,7 +335,9 @@ APIRET APIENTRY DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, P
         // Elements written by this process arrive without the socket; look
         // again at least every 50 ms.
         pollfd p{fd, POLLIN, 0};
-        poll(&p, 1, 50);
+        // A signal ends the wait, so that its handler's wish is heard.
+        if (poll(&p, 1, 50) < 0 && errno == EINTR)
+            return ERROR_INTERRUPT;
     }
 }
 

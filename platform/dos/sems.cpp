@@ -1,11 +1,11 @@
-// sems.cpp - event and mutex semaphores; the per-user runtime directory.
+// sems.cpp - event and mutex semaphores.
 //
 // An event semaphore is a post count and a posted flag waited on with a
-// futex. A named one ("\SEM32\...") lives in a shm page that other
-// processes open; its name belongs to the process holding an exclusive
-// flock on a file in the runtime directory, so the name is free again as
-// soon as that process ends, however it ends. Mutex semaphores are
-// private to the process.
+// futex. A named one ("\SEM32\...") lives in the first page of a file in
+// the runtime directory, which other processes map; its name belongs to
+// the process holding an exclusive flock on that file, so the name is free
+// again as soon as that process ends, however it ends. Mutex semaphores
+// are private to the process.
 #include "dosimpl.hpp"
 
 #include <atomic>
@@ -25,32 +25,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace os2 {
-
-const std::string &runtimeDir()
-{
-    static const std::string dir = [] {
-        std::string d;
-        const char *x = std::getenv("XDG_RUNTIME_DIR");
-        struct stat st;
-        if (x && *x && stat(x, &st) == 0 && S_ISDIR(st.st_mode) && access(x, W_OK) == 0)
-            d = std::string(x) + "/os2";
-        else
-            d = "/tmp/os2-" + std::to_string((unsigned)getuid());
-        mkdir(d.c_str(), 0700);
-        return d;
-    }();
-    return dir;
-}
-
-} // namespace os2
-
 using namespace os2::dos;
 
 namespace {
 
-std::string lockPath(const std::string &canon);
-std::string shmName(const std::string &canon);
+std::string semFile(const std::string &canon);
 
 struct EvWord {
     std::atomic<int> posted;
@@ -62,6 +41,7 @@ struct Event {
     bool shared = false;
     int lockFd = -1;
     std::string name;        // upper case, "" for private
+    std::string file;        // its file in the runtime directory
     ULONG opens = 1;
     ~Event()
     {
@@ -70,10 +50,9 @@ struct Event {
         else
             delete w;
         if (lockFd >= 0) {
-            // The creator's last close frees the name: remove its files
+            // The creator's last close frees the name: remove its file
             // while the lock is still held.
-            unlink(lockPath(name).c_str());
-            shm_unlink(shmName(name).c_str());
+            os2::unlinkRuntimeFile(file);
             close(lockFd);
         }
     }
@@ -125,23 +104,15 @@ std::string fileTag(const std::string &canon)
     return t;
 }
 
-std::string lockPath(const std::string &canon) { return os2::runtimeDir() + "/sem-" + fileTag(canon); }
-std::string shmName(const std::string &canon)
-{
-    return "/os2-" + std::to_string((unsigned)getuid()) + "-sem-" + fileTag(canon);
-}
+std::string semFile(const std::string &canon) { return "sem-" + fileTag(canon); }
 
-EvWord *mapWord(const std::string &canon, bool create)
+// The page of the file that holds the semaphore's word.
+EvWord *mapWord(int fd)
 {
-    int fd = shm_open(shmName(canon).c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
-    if (fd < 0)
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_size < 4096)
         return nullptr;
-    if (create && ftruncate(fd, 4096) != 0) {
-        close(fd);
-        return nullptr;
-    }
     void *p = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    close(fd);
     return p == MAP_FAILED ? nullptr : (EvWord *)p;
 }
 
@@ -176,12 +147,12 @@ APIRET APIENTRY DosCreateEventSem(PCSZ pszName, PHEV phev, ULONG flAttr, BOOL32 
         for (auto &[h, e] : ss().events)
             if (e->name == canon)
                 return ERROR_DUPLICATE_NAME;
-        std::string lp = lockPath(canon);
+        std::string file = semFile(canon);
         int fd = -1;
         for (int tries = 0; fd < 0 && tries < 8; tries++) {
-            fd = open(lp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            fd = os2::openRuntimeFile(file, O_RDWR | O_CREAT);
             if (fd < 0)
-                return ERROR_NOT_ENOUGH_MEMORY;
+                return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_NOT_ENOUGH_MEMORY;
             if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
                 // An opener's test holds the lock for an instant, a holder
                 // for its life: a few short retries tell the two apart.
@@ -198,15 +169,18 @@ APIRET APIENTRY DosCreateEventSem(PCSZ pszName, PHEV phev, ULONG flAttr, BOOL32 
             // The holder before us may have removed the file meanwhile:
             // the lock counts only on the file that is still there.
             struct stat a, b;
-            if (fstat(fd, &a) != 0 || stat(lp.c_str(), &b) != 0 || a.st_ino != b.st_ino || a.st_dev != b.st_dev) {
+            if (fstat(fd, &a) != 0 || fstatat(os2::runtimeDirFd(), file.c_str(), &b, AT_SYMLINK_NOFOLLOW) != 0 ||
+                a.st_ino != b.st_ino || a.st_dev != b.st_dev) {
                 close(fd);
                 fd = -1;
             }
         }
         if (fd < 0)
             return ERROR_DUPLICATE_NAME;
-        EvWord *w = mapWord(canon, true);
+        // A file left by a holder that died is reused; its word is set below.
+        EvWord *w = ftruncate(fd, 4096) == 0 ? mapWord(fd) : nullptr;
         if (!w) {
+            os2::unlinkRuntimeFile(file);
             close(fd);
             return ERROR_NOT_ENOUGH_MEMORY;
         }
@@ -216,6 +190,7 @@ APIRET APIENTRY DosCreateEventSem(PCSZ pszName, PHEV phev, ULONG flAttr, BOOL32 
         ev->shared = true;
         ev->lockFd = fd;
         ev->name = canon;
+        ev->file = file;
         HEV h = ss().next++;
         ss().events[h] = ev;
         *phev = h;
@@ -254,14 +229,12 @@ APIRET APIENTRY DosOpenEventSem(PCSZ pszName, PHEV phev)
         }
     }
     // Another process's semaphore: it exists while its creator holds the lock.
-    int fd = open(lockPath(canon).c_str(), O_RDWR | O_CLOEXEC);
+    int fd = os2::openRuntimeFile(semFile(canon), O_RDWR);
     if (fd < 0)
         return ERROR_SEM_NOT_FOUND;
     bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+    EvWord *w = held ? mapWord(fd) : nullptr;
     close(fd);
-    if (!held)
-        return ERROR_SEM_NOT_FOUND;
-    EvWord *w = mapWord(canon, false);
     if (!w)
         return ERROR_SEM_NOT_FOUND;
     auto ev = std::make_shared<Event>();

@@ -457,6 +457,10 @@ APIRET APIENTRY DosGiveSharedMem(PVOID pb, PID pid, ULONG flag);
 
 /* Semaphores */
 APIRET APIENTRY DosCreateEventSem(PCSZ pszName, PHEV phev, ULONG flAttr, BOOL32 fState);
+/* Platform extension: why the directory that holds the named semaphores,
+ * queues and shared memory was refused (ERROR_ACCESS_DENIED from their
+ * calls), as one line into pszText; 0 when it was not refused. */
+ULONG APIENTRY DosQueryRuntimeDirProblem(PCHAR pszText, ULONG cbText);
 APIRET APIENTRY DosOpenEventSem(PCSZ pszName, PHEV phev);
 APIRET APIENTRY DosCloseEventSem(HEV hev);
 APIRET APIENTRY DosPostEventSem(HEV hev);

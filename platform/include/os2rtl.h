@@ -25,6 +25,16 @@ OS2_BEGIN_DECLS
 
 FILE *os2_fopen(const char *pszPath, const char *pszMode);
 
+/* Platform extension: a file saved whole or not at all. os2_fopen_save
+ * opens ("w" or "wb") a new file beside the one pszPath leads to (through
+ * symbolic links), with that file's mode and owner. os2_fclose_save closes
+ * it: with fCommit, the new file is flushed to disk and takes the old
+ * one's place in one step (the old one kept as its name plus
+ * pszBackupSuffix when that is not NULL); without, it is removed. 0 when
+ * the file was saved, EOF otherwise (errno says why). */
+FILE *os2_fopen_save(const char *pszPath, const char *pszMode);
+int os2_fclose_save(FILE *pFile, int fCommit, const char *pszBackupSuffix);
+
 /* Starts fn(arg) on a new thread; returns its thread id, -1 on failure.
  * stack is ignored (the platform owns thread stacks). */
 int _beginthread(void (*fn)(void *), void *stack, unsigned stacksize, void *arg);

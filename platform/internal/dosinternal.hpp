@@ -39,8 +39,22 @@ bool takePendingPlacement(PID pid, PendingPlacement *out);
 // The extended LIBPATH that started sessions receive.
 std::string extLibpath(ULONG which);   // BEGIN_LIBPATH / END_LIBPATH
 
-// The per-user runtime directory ($XDG_RUNTIME_DIR or /tmp/os2-<uid>,
-// mode 0700) for named semaphores, queues and shared memory.
+// The runtime directory of this display's system for named semaphores,
+// queues and shared memory ($XDG_RUNTIME_DIR/os2-<display>, or under
+// ${TMPDIR:-/tmp}/os2-<uid>), mode 0700; "" when it was refused, and then
+// runtimeDirProblem() says why.
 const std::string &runtimeDir();
+const std::string &runtimeDirProblem();
+int runtimeDirFd();   // the directory, opened; -1 when refused
+// Opens a file of the runtime directory, never through a link, and only
+// when it is a regular file of the user that nobody else can write to.
+// With O_CREAT the file is made exclusively; unless exclusive is set, one
+// that is there already is opened instead. -1 and errno on failure.
+int openRuntimeFile(const std::string &leaf, int flags, bool exclusive = false);
+int unlinkRuntimeFile(const std::string &leaf);
+
+// Removes the hooks that name hmod (the window manager's part of freeing
+// a module); absent when the window manager is not linked.
+__attribute__((weak)) void releaseModuleHooks(HMODULE hmod);
 
 } // namespace os2

@@ -142,7 +142,9 @@ bool ProfileFile::load()
 
 bool ProfileFile::loadLocked()
 {
-    Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without waiting: a FIFO in the profile's place must not hold
+    // up the caller, and is refused below like any file that is not one.
+    Fd fd(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno != ENOENT)
             return false;
@@ -221,6 +223,7 @@ bool ProfileFile::update(const std::function<Change(IniData &)> &change, int *er
     case Change::Save:
         break;
     }
+
     std::string image = writeIni(next);
     int err = image.empty() ? EFBIG : saveLocked(image);
     if (err) {
@@ -235,11 +238,15 @@ bool ProfileFile::update(const std::function<Change(IniData &)> &change, int *er
 
 int ProfileFile::saveLocked(const std::string &image)
 {
+    // One name for the new file, made afresh each time under the
+    // directory's lock: what a killed save left there goes with the next.
     std::string base = path_.substr(path_.rfind('/') + 1);
-    std::string tmpl = dir_ + "/." + base + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
+    std::string tmp = dir_ + "/." + base + ".new";
+    std::vector<char> name(tmp.begin(), tmp.end());
     name.push_back('\0');
-    Fd fd(::mkostemp(name.data(), O_CLOEXEC));
+    if (::unlink(name.data()) < 0 && errno != ENOENT)
+        return errno;
+    Fd fd(::open(name.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.get() < 0)
         return errno;
 

@@ -5,6 +5,11 @@
 // small thread reads it and posts under the window manager's lock. When
 // the main loop has not taken that WM_QUIT within five seconds, the signal
 // takes its default action after all.
+//
+// A write to a connection whose other end is gone (the X server at a
+// logout) is an error the writer handles, not the end of the process:
+// SIGPIPE gets a handler that does nothing. A handler, unlike an ignored
+// signal, is reset by exec, so the programs we start get the default.
 #include "wmstate.hpp"
 
 #include <cerrno>
@@ -27,6 +32,10 @@ extern "C" void onTermSignal(int signo)
         (void)n;
     }
     errno = saved;
+}
+
+extern "C" void onPipeSignal(int)
+{
 }
 
 void watcher()
@@ -91,6 +100,14 @@ void installSignals()
     std::thread(watcher).detach();
     catchIfDefault(SIGTERM);
     catchIfDefault(SIGINT);
+    struct sigaction old{};
+    if (sigaction(SIGPIPE, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL) {
+        struct sigaction sa{};
+        sa.sa_handler = onPipeSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGPIPE, &sa, nullptr);
+    }
 }
 
 } // namespace os2::wm

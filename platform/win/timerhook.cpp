@@ -7,6 +7,7 @@
 #include "wmstate.hpp"
 
 #include <cctype>
+#include <algorithm>
 
 namespace os2::wm {
 
@@ -153,6 +154,17 @@ extern "C" BOOL APIENTRY WinSetHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, H
     st().hooks.push_back(Hook{iHook, hmq, pfnHook, hmod});
     return TRUE;
 }
+
+namespace os2 {
+void releaseModuleHooks(HMODULE hmod)
+{
+    if (hmod == NULLHANDLE)
+        return;
+    Lock l = lock();
+    auto &v = st().hooks;
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const Hook &h) { return h.hmod == hmod; }), v.end());
+}
+} // namespace os2
 
 extern "C" BOOL APIENTRY WinReleaseHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod)
 {

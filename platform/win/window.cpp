@@ -147,21 +147,11 @@ void parsePresParams(Window *w, PVOID pPresParams)
 
 } // namespace
 
-void destroyTree(HWND hwnd)
+namespace {
+
+// The rest of a window's destruction, once its subtree is gone.
+void finishDestroy(HWND hwnd)
 {
-    // WM_DESTROY goes to the window, then to its children, as PM sends it.
-    std::vector<HWND> kids;
-    {
-        Lock l = lock();
-        Window *w = win(hwnd);
-        if (!w || w->destroying)
-            return;
-        w->destroying = true;
-        kids = w->children;
-    }
-    sendMsg(hwnd, WM_DESTROY, nullptr, nullptr);
-    for (HWND k : kids)
-        destroyTree(k);
     Lock l = lock();
     Window *w = win(hwnd);
     if (!w)
@@ -174,11 +164,62 @@ void destroyTree(HWND hwnd)
     if (w->foreign)
         st().foreignById.erase(w->finfo.id);
     unlinkChild(win(w->parent), hwnd);
-    // Owned windows lose their owner.
-    for (auto &x : st().windows)
-        if (x.second->owner == hwnd)
-            x.second->owner = 0;
+    if (Window *o = win(w->owner))
+        o->owns -= o->owns ? 1 : 0;
+    // Owned windows lose their owner (looked for only when there are any,
+    // so that a long chain of windows goes in linear time).
+    if (w->owns)
+        for (auto &x : st().windows)
+            if (x.second->owner == hwnd)
+                x.second->owner = 0;
     st().windows.erase(hwnd);
+}
+
+// Marks hwnd as going and returns its children; false when it is gone or
+// going already.
+bool startDestroy(HWND hwnd, std::vector<HWND> &kids)
+{
+    Lock l = lock();
+    Window *w = win(hwnd);
+    if (!w || w->destroying)
+        return false;
+    w->destroying = true;
+    kids = w->children;
+    return true;
+}
+
+} // namespace
+
+void destroyTree(HWND hwnd)
+{
+    // WM_DESTROY goes to the window, then to its children, as PM sends it;
+    // each window is removed after its children. The walk keeps its own
+    // stack, so a tree of any depth needs no more of the thread's.
+    struct Frame {
+        HWND hwnd;
+        std::vector<HWND> kids;
+        size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    std::vector<HWND> kids;
+    if (!startDestroy(hwnd, kids))
+        return;
+    stack.push_back(Frame{hwnd, std::move(kids)});
+    sendMsg(hwnd, WM_DESTROY, nullptr, nullptr);
+    while (!stack.empty()) {
+        Frame &top = stack.back();
+        if (top.next < top.kids.size()) {
+            HWND k = top.kids[top.next++];
+            if (startDestroy(k, kids)) {
+                stack.push_back(Frame{k, std::move(kids)});
+                sendMsg(k, WM_DESTROY, nullptr, nullptr);
+            }
+            continue;
+        }
+        HWND done = top.hwnd;
+        stack.pop_back();
+        finishDestroy(done);
+    }
 }
 
 } // namespace os2::wm
@@ -224,6 +265,8 @@ extern "C" HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ ps
         w->id = id;
         w->parent = hwndParent;
         w->owner = hwndOwner == HWND_DESKTOP ? 0 : hwndOwner;
+        if (Window *o = win(w->owner))
+            o->owns++;
         w->x = x; w->y = y; w->cx = 0; w->cy = 0;
         w->words.assign(c->cbWindowData, 0);
         w->text = pszName ? pszName : "";
@@ -281,7 +324,9 @@ extern "C" HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ ps
     return hwnd;
 }
 
-extern "C" BOOL APIENTRY WinDestroyWindow(HWND hwnd)
+namespace {
+
+BOOL destroyWindow(HWND hwnd)
 {
     bool moveFocus = false;
     HWND newFocus = 0, newActive = 0;
@@ -327,6 +372,40 @@ extern "C" BOOL APIENTRY WinDestroyWindow(HWND hwnd)
     }
     destroyTree(hwnd);
     return TRUE;
+}
+
+// A window procedure may destroy other windows while it is destroyed (a
+// menu its submenus, on and on). Past a few such levels on one thread the
+// destruction waits for the outermost call, which takes it up when its own
+// is done, so that no chain of windows grows the thread's stack.
+constexpr int kNestedDestroys = 16;
+thread_local int t_destroyDepth = 0;
+thread_local std::vector<HWND> t_deferredDestroys;
+
+} // namespace
+
+extern "C" BOOL APIENTRY WinDestroyWindow(HWND hwnd)
+{
+    if (t_destroyDepth >= kNestedDestroys) {
+        Lock l = lock();
+        if (!winOrError(hwnd))
+            return FALSE;
+        if (hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT) {
+            setError(PMERR_INVALID_HWND);
+            return FALSE;
+        }
+        t_deferredDestroys.push_back(hwnd);
+        return TRUE;
+    }
+    ++t_destroyDepth;
+    BOOL ok = destroyWindow(hwnd);
+    if (t_destroyDepth == 1) {
+        for (size_t i = 0; i < t_deferredDestroys.size(); i++)
+            destroyWindow(t_deferredDestroys[i]);
+        t_deferredDestroys.clear();
+    }
+    --t_destroyDepth;
+    return ok;
 }
 
 extern "C" HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd)
@@ -433,7 +512,11 @@ extern "C" BOOL APIENTRY WinSetOwner(HWND hwnd, HWND hwndNewOwner)
         return FALSE;
     if (hwndNewOwner && hwndNewOwner != HWND_DESKTOP && !winOrError(hwndNewOwner))
         return FALSE;
+    if (Window *o = win(w->owner))
+        o->owns -= o->owns ? 1 : 0;
     w->owner = hwndNewOwner == HWND_DESKTOP ? 0 : hwndNewOwner;
+    if (Window *o = win(w->owner))
+        o->owns++;
     return TRUE;
 }
 

@@ -47,6 +47,7 @@ struct Window {
     ULONG id = 0;
     HWND parent = 0;
     HWND owner = 0;
+    ULONG owns = 0;               // windows that name this one their owner (at most)
     std::vector<HWND> children;   // z-order, top first
     LONG x = 0, y = 0, cx = 0, cy = 0;   // parent coordinates
     std::vector<BYTE> words;

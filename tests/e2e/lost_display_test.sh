@@ -24,7 +24,7 @@ for f in zeq libos2.so zeqhook.so doscall1.so zeq.hlp; do
   cp "$bin/$f" "$work/" || fail "missing $bin/$f"
 done
 cp "$src/resources/zeq/example.cfg" "$work/zeq.cfg"
-mkdir -p "$work/rt"
+mkdir -m 700 -p "$work/rt"
 
 start_server() {
   rm -f "$work/fd"

@@ -1,7 +1,7 @@
 // Fuzz target: the configuration file reader on arbitrary bytes after the
 // "PROFILE START" line. It must not crash, leak or recurse; the tree it
 // leaves keeps its links, and what the writer makes of it reads back into
-// a tree that keeps them too.
+// a tree that keeps them too and is written again byte for byte.
 #include "zeqmain.h"
 #include "reporters.h"
 #include "menutree.h"
@@ -38,11 +38,58 @@ APIRET APIENTRY DosReleaseMutexSem(HMTX) { return NO_ERROR; }
 APIRET APIENTRY DosDelete(PCSZ) { return NO_ERROR; }
 APIRET APIENTRY DosMove(PCSZ, PCSZ) { return NO_ERROR; }
 FILE *os2_fopen(const char *, const char *) { return nullptr; }
+FILE *os2_fopen_save(const char *, const char *) { return nullptr; }
+int os2_fclose_save(FILE *, int, const char *) { return EOF; }
 }
 USHORT UserInfoReport(HWND, ULONG, ULONG, PCSZ, PCSZ, LONG) { return MBID_OK; }
 LONG DebugPrintf(PCSZ, ...) { return 0; }
 
 // ---- checks ------------------------------------------------------------------
+
+// Trees that have no exact round trip: the reader finds its keywords
+// anywhere in a line, so a text that holds one is read back as that
+// keyword; and a session type or start flags without a name are written
+// as an empty value, which reads back as 0.
+static BOOL NamedType(USHORT usType)
+{
+    for (ULONG i = 0; i < ulCfgSessionTypes; i++)
+        if (aCfgSessionTypes[i].usValue == usType)
+            return TRUE;
+    return usType == 0;
+}
+
+static BOOL NoExactRoundTrip(PMENUDATA first)
+{
+    static const char *const apszKeywords[] = {
+        "PROFILE", "SUBMENU", "MENUITEM", "MENUCONTROL", "DOSSETTINGS", "ENVIRONMENT", "Pgm", "WindowTitle",
+        "SessionType", "FgBg", "KeyControl", "KeyData", "WindowControl", "Priority", "InitX", "InitY",
+        "KC_", "SWP_", "SSF_", "PROG_",
+    };
+    size_t depth = 0;
+    for (PMENUDATA p = first; p;) {
+        const USHORT usNamedControl = SSF_CONTROL_INVISIBLE | SSF_CONTROL_MAXIMIZE | SSF_CONTROL_MINIMIZE |
+                                      SSF_CONTROL_NOAUTOCLOSE | SSF_CONTROL_AUTOSTART | SSF_CONTROL_SETPOS;
+        if (p->Item == ENTRY_PROGRAM && (!NamedType(p->SessionType) || (p->PgmControl & ~usNamedControl)))
+            return TRUE;
+        const char *apszText[] = {p->PgmTitle, p->WindowTitle, p->PgmName, p->PgmDirectory, p->PgmInputs,
+                                  p->PgmDosSettings, p->PgmEnvironment};
+        for (const char *pszText : apszText)
+            for (const char *pszKeyword : apszKeywords)
+                if (pszText && strstr(pszText, pszKeyword))
+                    return TRUE;
+        if (p->Item == ENTRY_SUBMENU && p->Submenu) {
+            depth++;
+            p = p->Submenu;
+            continue;
+        }
+        while (p && !p->Next && depth) {
+            p = ParentMenuData(p);
+            depth--;
+        }
+        p = p ? p->Next : nullptr;
+    }
+    return FALSE;
+}
 
 static size_t CheckTree(PMENUDATA first)
 {
@@ -77,7 +124,8 @@ static PMENUDATA Read(const char *data, size_t size)
     std::vector<char> copy(data, data + size);
     copy.push_back('\0');
     PMENUDATA root = AllocateMenuData();
-    HookParameters.pConfigFile = fmemopen(copy.data(), size ? size : 1, "r");
+    // fmemopen takes no empty buffer: an empty file is an empty temporary.
+    HookParameters.pConfigFile = size ? fmemopen(copy.data(), size, "r") : tmpfile();
     if (!HookParameters.pConfigFile)
         abort();
     LoadMenuData(root);
@@ -121,11 +169,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (SearchMenuDataId(first, hpFuzz.MenuDataId) != nullptr)
         abort();                      // ids handed out are below the next one
 
+    // What the writer makes of the tree reads back into a tree that keeps
+    // its links and that the writer writes again byte for byte (where the
+    // format allows).
     std::vector<char> image = Write(first);
     PMENUDATA second = Read(image.data(), image.size());
-    // The written tree has no fewer real entries than placeholders dropped.
-    if (CheckTree(second) == 0 || nodes == 0)
+    CheckTree(second);
+    std::vector<char> again = Write(second);
+    if (again != image && !NoExactRoundTrip(first)) {
+        fprintf(stderr, "written:\n%.*s\nwritten again:\n%.*s\n", (int)image.size(), image.data(),
+                (int)again.size(), again.data());
         abort();
+    }
+    (void)nodes;
     FreeMenuTree(first);
     FreeMenuTree(second);
     return 0;

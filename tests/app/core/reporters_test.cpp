@@ -6,9 +6,11 @@
 #include "os2test_dlg.h"
 
 #include <gtest/gtest.h>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
+#include <sys/wait.h>
 
 
 namespace {
@@ -210,6 +212,47 @@ TEST(DebugViewer, ShowsEachLineAndMarksTheBell)
     ASSERT_GT(first.size(), 9u);
     EXPECT_EQ(first.substr(8), "  first line\n");
     EXPECT_EQ(second.substr(8), "* second line\n");
+}
+
+// Waiting for lines, the viewer still ends on Ctrl-C and on SIGTERM.
+TEST(DebugViewer, EndsOnInterruptAndTerminateWhileItWaits)
+{
+    for (int sig : {SIGINT, SIGTERM}) {
+        std::string exe = std::string(ZEQ_BIN_DIR) + "/debugview";
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl(exe.c_str(), exe.c_str(), "-q", (char *)nullptr);
+            _exit(127);
+        }
+        PID pid = 0;
+        HQUEUE hq = 0;
+        bool fOpen = false;
+        for (int i = 0; i < 200 && !fOpen; i++) {
+            if (DosOpenQueue(&pid, &hq, DEBUG_QUEUE_NAME) == 0) {
+                DosCloseQueue(hq);
+                fOpen = true;
+            } else {
+                DosSleep(10);
+            }
+        }
+        ASSERT_TRUE(fOpen);
+        DosSleep(100);   // in its wait by now
+        kill(child, sig);
+        int status = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 300 && done == 0; i++) {
+            done = waitpid(child, &status, WNOHANG);
+            if (done == 0)
+                DosSleep(10);
+        }
+        if (done == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        EXPECT_EQ(done, child) << "still waiting 3 s after signal " << sig;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << sig;
+    }
 }
 
 } // namespace

@@ -124,8 +124,10 @@ TEST_F(DesktopTest, MoveTakesOnlyWindowsThatMove)
     EXPECT_EQ(rectOf(hwndPlain).xLeft, 100);
 }
 
-TEST_F(DesktopTest, RefusedBatchIsUndoneRetriedAndAnswered)
+TEST_F(DesktopTest, AWindowGoneSinceTheTableWasMadeDoesNotStopTheMove)
 {
+    // Another program's window goes after the table was made: it would
+    // refuse the batch, and so every move while windows come and go.
     HWND hwndStays = foreign("Editor", 100, 100, 300, 200);
     ULONG idGone = 0;
     foreign("Goes away", 500, 100, 300, 200, "XTerm", true, &idGone);
@@ -134,15 +136,15 @@ TEST_F(DesktopTest, RefusedBatchIsUndoneRetriedAndAnswered)
     os2test::memoryDriver().deliverPending();
 
     EXPECT_EQ(request(WM_MOVEREQUEST, MAKELONG(1023, 300), MOVE_RIGHT), std::vector<ULONG>{2});
-    EXPECT_EQ(HookParameters.lVirtualDesktopPosX, 0);
-    EXPECT_EQ(rectOf(hwndStays).xLeft, 100);
-    EXPECT_EQ(entryOf(hwndStays)->swpWindow.x, 100);
-
-    // The next rebuild drops the window that went away; moving works again.
-    ASSERT_EQ(rebuild(), std::vector<ULONG>{1});
-    EXPECT_EQ(request(WM_MOVEREQUEST, MAKELONG(1023, 300), MOVE_RIGHT), std::vector<ULONG>{2});
     EXPECT_EQ(HookParameters.lVirtualDesktopPosX, 1024);
     EXPECT_EQ(rectOf(hwndStays).xLeft, 100 - 1024);
+    EXPECT_EQ(entryOf(hwndStays)->swpWindow.x, 100 - 1024);
+
+    // The next rebuild drops the window that went away; moving goes on.
+    ASSERT_EQ(rebuild(), std::vector<ULONG>{1});
+    EXPECT_EQ(request(WM_MOVEREQUEST, MAKELONG(0, 300), MOVE_LEFT), std::vector<ULONG>{2});
+    EXPECT_EQ(HookParameters.lVirtualDesktopPosX, 0);
+    EXPECT_EQ(rectOf(hwndStays).xLeft, 100);
 }
 
 TEST_F(DesktopTest, WindowListOpensAtThePointerInsideTheScreen)

@@ -65,7 +65,7 @@ TEST_F(MainWnd, SetupDesktopGeometryOn1024x768)
 
 // ---- request arbitration -------------------------------------------------
 
-TEST_F(MainWnd, SecondMoveRequestIsDroppedUntilTheThreadAnswers)
+TEST_F(MainWnd, MoveRequestsWhileOneIsOutWaitTheLatestOnly)
 {
     WinPostMsg(hwndClient, WM_MOVEREQUEST, MPFROM2SHORT(0, 300), MPFROMLONG(MOVE_LEFT));
     WinPostMsg(hwndClient, WM_MOVEREQUEST, MPFROM2SHORT(0, 310), MPFROMLONG(MOVE_LEFT));
@@ -79,17 +79,23 @@ TEST_F(MainWnd, SecondMoveRequestIsDroppedUntilTheThreadAnswers)
 
     // A size answer does not free the move bit.
     WinPostMsg(hwndClient, WM_THREADREADY, MPFROMLONG(1), MPVOID);
-    WinPostMsg(hwndClient, WM_BUTTON1DBLCLK, MPFROM2SHORT(20, 30), MPVOID);
-    Pump();
-    EXPECT_EQ(threadLog().size(), 1u);
-
-    WinPostMsg(hwndClient, WM_THREADREADY, MPFROMLONG(2), MPVOID);
-    WinPostMsg(hwndClient, WM_BUTTON1DBLCLK, MPFROM2SHORT(20, 30), MPVOID);
     WinPostMsg(hwndClient, WM_MOVEREQUEST, MPFROM2SHORT(1023, 300), MPFROMLONG(MOVE_RIGHT));
     Pump();
+    EXPECT_EQ(threadLog().size(), 1u);
+    EXPECT_EQ(ulRequestBits, REQ_MOVEBUSY | REQ_MOVEQUEUED);
+
+    // The move answer hands over the latest request that waited, and only it.
+    WinPostMsg(hwndClient, WM_THREADREADY, MPFROMLONG(2), MPVOID);
+    Pump();
     ASSERT_EQ(threadLog().size(), 2u);
-    EXPECT_EQ(threadLog()[1].msg, (ULONG)WM_BUTTON1DBLCLK);
-    EXPECT_EQ(threadLog()[1].mp1, MPFROM2SHORT(20, 30));
+    EXPECT_EQ(threadLog()[1].msg, (ULONG)WM_MOVEREQUEST);
+    EXPECT_EQ(threadLog()[1].mp1, MPFROM2SHORT(1023, 300));
+    EXPECT_EQ(threadLog()[1].mp2, MPFROMLONG(MOVE_RIGHT));
+    EXPECT_EQ(ulRequestBits, REQ_MOVEBUSY);
+    WinPostMsg(hwndClient, WM_THREADREADY, MPFROMLONG(2), MPVOID);
+    Pump();
+    EXPECT_EQ(threadLog().size(), 2u);
+    EXPECT_EQ(ulRequestBits, 0UL);
 }
 
 TEST_F(MainWnd, SizeRequestsWhileOneIsOutQueueExactlyOneMore)
@@ -137,6 +143,7 @@ TEST_F(MainWnd, ArbitrationTracesAndBeepsByDebugLevel)
     EXPECT_EQ(s, "ZEQ: WM_MOVEREQUEST Thread not busy\n"
                  "ZEQ: WM_MOVEREQUEST Thread busy\n"
                  "ZEQ: WM_THREADREADY return from move request\n"
+                 "ZEQ: WM_MOVEREQUEST Thread not busy\n"   // the one that waited
                  "ZEQ: WM_SETUPSIZEPOSITION Thread not busy\n"
                  "ZEQ: WM_SETUPSIZEPOSITION Thread busy, request queued\n"
                  "ZEQ: WM_THREADREADY return from size request, doing queued size request\n"

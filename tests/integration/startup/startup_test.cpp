@@ -1,7 +1,8 @@
 // The built program started as a real process on the memory driver, in a
 // fresh program directory: one instance only, the profile created on close
-// and read back by the next start, and a quit from outside refused while
-// the program is the shell process.
+// and read back by the next start, a quit from outside refused while the
+// program is the shell process, and a runtime directory that another user
+// prepared refused with the reason.
 #include "os2.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,10 +53,18 @@ protected:
         std::system(cmd.c_str());
     }
 
-    pid_t Start(const std::string &log, const char *runWorkplace = nullptr)
+    // env: more variables for the copy, a null value unsets one.
+    pid_t Start(const std::string &log, const char *runWorkplace = nullptr,
+                const std::vector<std::pair<std::string, const char *>> &env = {})
     {
         pid_t pid = fork();
         if (pid == 0) {
+            for (auto &[name, value] : env) {
+                if (value)
+                    setenv(name.c_str(), value, 1);
+                else
+                    unsetenv(name.c_str());
+            }
             setenv("OS2_DRIVER", "memory", 1);
             setenv("OS2_MSGBOX_LOG", log.c_str(), 1);
             setenv("OS2_MSGBOX_ANSWER", "default", 1);
@@ -222,6 +232,77 @@ TEST_F(ProgramRun, AnOversizedMenuGivesOneMessageAndTheProgramStillQuits)
               std::string::npos) << boxes;
     EXPECT_EQ(boxes.find("3100\t"), std::string::npos) << "no menu errors";
     EXPECT_NE(boxes.find("Are you sure you want to close Zeq?"), std::string::npos) << boxes;
+}
+
+// Another local user acts first in the shared temporary directory that
+// holds the runtime directory when $XDG_RUNTIME_DIR is missing. Run as
+// root, the attacker is user 65534 for real; otherwise the planted
+// directory is the user's own but open to others or a link.
+TEST_F(ProgramRun, RuntimeDirectoryPreparedByAnotherUserIsRefusedWithTheReason)
+{
+    const std::string shared = dir + "/tmp";   // like /tmp: everyone writes, sticky
+    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    chmod(dir.c_str(), 0755);
+    const std::string mine = shared + "/os2-" + std::to_string((unsigned)geteuid());
+    const std::string victim = dir + "/victim";
+    ASSERT_EQ(mkdir(victim.c_str(), 0700), 0);
+    {
+        std::ofstream(victim + "/notes.txt") << "mine";
+    }
+    bool asOther = geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0;
+    auto asAttacker = [&](const std::string &cmd) {
+        std::string full = asOther ? "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups sh -c '" + cmd + "'"
+                                   : "sh -c '" + cmd + "'";
+        return std::system(full.c_str());
+    };
+
+    struct Case { const char *what; std::string plant; std::string reason; bool needsOther; };
+    const Case cases[] = {
+        {"another user's directory", "mkdir -m 700 " + mine, mine + " belongs to user 65534", true},
+        {"a directory others can write to", "mkdir -m 777 " + mine + " && chmod 777 " + mine,
+         asOther ? mine + " belongs to user 65534" : mine + " can be written by other users", false},
+        {"a link to the user's files", "ln -s " + victim + " " + mine, mine + " is a symbolic link", false},
+    };
+    for (const Case &c : cases) {
+        if (c.needsOther && !asOther)
+            continue;
+        std::string cmd = "rm -rf " + mine;
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ASSERT_EQ(asAttacker(c.plant), 0) << c.what;
+        std::string log = dir + "/other.log";
+        std::remove(log.c_str());
+        pid_t pid = Start(log, nullptr, {{"XDG_RUNTIME_DIR", nullptr}, {"TMPDIR", shared.c_str()}});
+        EXPECT_EQ(WaitExit(pid, 20), 0) << c.what;
+        std::string boxes = ReadFile(log);
+        EXPECT_NE(boxes.find("3101\tZeq: OS/2 Error Message Information\tZeq can't create its instance semaphore: " +
+                             c.reason), std::string::npos) << c.what << "\n" << boxes;
+        EXPECT_EQ(boxes.find("One instance"), std::string::npos) << c.what;
+        // Nothing was made in or through what the attacker planted.
+        std::string list = "ls -A " + victim + " > " + dir + "/list.txt";
+        ASSERT_EQ(std::system(list.c_str()), 0);
+        EXPECT_EQ(ReadFile(dir + "/list.txt"), "notes.txt\n") << c.what;
+        EXPECT_EQ(ReadFile(victim + "/notes.txt"), "mine");
+        struct stat st;
+        EXPECT_NE(stat((dir + "/zeq.ini").c_str(), &st), 0) << c.what << ": no profile is written";
+    }
+
+    // With the planted entry gone the same start runs, in a directory of its own.
+    std::string cmd = "rm -rf " + mine;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string log = dir + "/ok.log";
+    pid_t pid = Start(log, nullptr, {{"XDG_RUNTIME_DIR", nullptr}, {"TMPDIR", shared.c_str()}});
+    ASSERT_TRUE(WaitUntilRunning(pid)) << ReadFile(log);
+    struct stat st;
+    ASSERT_EQ(lstat(mine.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, geteuid());
+    EXPECT_EQ(lstat((mine + "/os2-memory/sem-ZEQ_SEM.SEM").c_str(), &st), 0);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 20), 0);
+    // The instance semaphore goes with the program.
+    EXPECT_NE(lstat((mine + "/os2-memory/sem-ZEQ_SEM.SEM").c_str(), &st), 0);
 }
 
 } // namespace

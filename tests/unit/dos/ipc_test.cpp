@@ -149,6 +149,48 @@ TEST(Semaphores, NamedSemaphoreBelongsToItsLivingHolder)
     EXPECT_EQ(DosOpenEventSem("\\SEM32\\NEVER.CREATED", &none), (APIRET)ERROR_SEM_NOT_FOUND);
 }
 
+// Named objects belong to one display's system: the same name is free on
+// another display of the same user, and taken on the same one (another
+// screen of it included).
+TEST(Semaphores, NamesBelongToOneDisplay)
+{
+    std::string name = "\\SEM32\\" + uniqueName("DISP") + ".SEM";
+    std::string saveDriver = getenv("OS2_DRIVER") ? getenv("OS2_DRIVER") : "";
+    std::string saveDisplay = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    unsetenv("OS2_DRIVER");
+    setenv("DISPLAY", ":91", 1);
+    Child first(dostest::helper("semholder"), {name});
+    std::string firstLine = first.line();
+    setenv("DISPLAY", ":92", 1);
+    Child other(dostest::helper("semholder"), {name});
+    std::string otherLine = other.line();
+    setenv("DISPLAY", ":91.1", 1);
+    Child same(dostest::helper("semholder"), {name});
+    std::string sameLine = same.line();
+    setenv("OS2_DRIVER", "memory", 1);
+    Child memory(dostest::helper("semholder"), {name});
+    std::string memoryLine = memory.line();
+    if (saveDisplay.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", saveDisplay.c_str(), 1);
+    setenv("OS2_DRIVER", saveDriver.c_str(), 1);
+
+    EXPECT_EQ(firstLine, "ready");
+    EXPECT_EQ(otherLine, "ready") << "another display's system has names of its own";
+    EXPECT_EQ(sameLine, "fail 285") << "another screen is the same display";
+    EXPECT_EQ(memoryLine, "ready") << "the memory driver has a system of its own";
+    for (Child *c : {&first, &other, &same, &memory})
+        if (c->pid > 0)
+            kill(c->pid, SIGKILL);
+    for (Child *c : {&first, &other, &same, &memory})
+        c->wait();
+    // The memory driver's process shares this test's directory.
+    HEV hev = 0;
+    EXPECT_EQ(DosCreateEventSem(name.c_str(), &hev, DC_SEM_SHARED, FALSE), (APIRET)NO_ERROR);
+    DosCloseEventSem(hev);
+}
+
 TEST(Semaphores, StartedProgramsDoNotKeepTheName)
 {
     std::string name = "\\SEM32\\" + uniqueName("KEEP");
@@ -208,6 +250,25 @@ TEST(Queues, ElementFromAnotherProcessInGivenSharedMemory)
     EXPECT_EQ(DosOpenQueue(&owner, &hq, name.c_str()), (APIRET)ERROR_QUE_NAME_NOT_EXIST);
     Child late(dostest::helper("queuewriter"), {name, "x", "1"});
     EXPECT_EQ(late.wait(), 2);   // DosOpenQueue failed in the writer
+}
+
+// What stands at the name of a queue's pid file (a link to a file of the
+// user) is replaced, never written through.
+TEST(Queues, PidFileIsMadeAfreshNotWrittenThroughALink)
+{
+    std::string name = uniqueName("PIDQ");
+    std::string victim = dostest::root() + "/c/work/precious.txt";
+    dostest::writeFile(victim, "keep me");
+    std::string pidFile = os2test::runtimeDir() + "/q-" + name + ".pid";
+    ASSERT_EQ(symlink(victim.c_str(), pidFile.c_str()), 0);
+    HQUEUE hq = 0;
+    ASSERT_EQ(DosCreateQueue(&hq, QUE_FIFO, ("\\QUEUES\\" + name).c_str()), (APIRET)NO_ERROR);
+    EXPECT_EQ(dostest::readFile(victim), "keep me");
+    struct stat st;
+    ASSERT_EQ(lstat(pidFile.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(dostest::readFile(pidFile), std::to_string(getpid()));
+    DosCloseQueue(hq);
 }
 
 TEST(Queues, OrderingWithinTheOwner)

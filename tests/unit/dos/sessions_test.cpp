@@ -2,6 +2,8 @@
 // program types from executable headers.
 #include "dostest.hpp"
 
+#include <algorithm>
+
 #include <sys/wait.h>
 
 using dostest::root;
@@ -247,9 +249,11 @@ void put32(std::string &b, size_t off, unsigned long v)
 }
 
 // An MZ stub whose new header lies at 0x80.
+// The new header at 0x80: its signature and headerSize bytes in all (at
+// least the signature).
 std::string mzWith(const char *sig, size_t headerSize)
 {
-    std::string b(0x80 + headerSize, '\0');
+    std::string b(0x80 + std::max(headerSize, std::strlen(sig)), '\0');
     b[0] = 'M';
     b[1] = 'Z';
     put16(b, 0x18, 0x40);

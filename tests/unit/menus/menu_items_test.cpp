@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <pthread.h>
 
 namespace {
 
@@ -256,4 +257,57 @@ TEST_F(MenuTest, AMenuHoldsAtMost32767Items)
     EXPECT_EQ(mi.iPosition, 32766);
     EXPECT_FALSE(LONGFROMMR(WinSendMsg(m, MM_QUERYITEM, MPFROM2SHORT(999, FALSE), MPFROMP(&mi))));
     WinDestroyWindow(m);
+}
+
+// Submenus within submenus, far deeper than a small stack would hold if
+// each level were destroyed inside the one above, and a chain of child
+// windows as deep: both go whole, on a thread of 512 KB of stack.
+TEST_F(MenuTest, DeepChainsOfSubmenusAndChildrenAreDestroyedWhole)
+{
+    struct Result {
+        int levels = 0;
+        bool menuGone = false, childGone = false;
+    } r;
+    auto body = [](void *p) -> void * {
+        Result &r = *(Result *)p;
+        const int kLevels = 20000;
+        HAB hab = WinInitialize(0);
+        HMQ hmq = WinCreateMsgQueue(hab, 0);
+        HWND root = WinCreateMenu(HWND_DESKTOP, NULL);
+        HWND above = root;
+        for (int i = 0; i < kLevels && above; i++) {
+            HWND sub = WinCreateMenu(HWND_DESKTOP, NULL);
+            MENUITEM mi{};
+            mi.iPosition = MIT_END;
+            mi.afStyle = MIS_SUBMENU | MIS_TEXT;
+            mi.id = (USHORT)(1 + i);
+            mi.hwndSubMenu = sub;
+            if (!sub || (LONG)LONGFROMMR(WinSendMsg(above, MM_INSERTITEM, MPFROMP(&mi), MPFROMP("Deeper"))) == MIT_ERROR)
+                break;
+            above = sub;
+            r.levels++;
+        }
+        WinDestroyWindow(root);
+        r.menuGone = !WinIsWindow(hab, root) && !WinIsWindow(hab, above);
+
+        HWND top = WinCreateWindow(HWND_OBJECT, WC_STATIC, "", 0, 0, 0, 1, 1, NULLHANDLE, HWND_TOP, 1, NULL, NULL);
+        HWND parent = top;
+        for (int i = 0; i < kLevels && parent; i++)
+            parent = WinCreateWindow(parent, WC_STATIC, "", 0, 0, 0, 1, 1, NULLHANDLE, HWND_TOP, 1, NULL, NULL);
+        WinDestroyWindow(top);
+        r.childGone = parent && !WinIsWindow(hab, top) && !WinIsWindow(hab, parent);
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+        return nullptr;
+    };
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 512 * 1024);
+    pthread_t t;
+    ASSERT_EQ(pthread_create(&t, &attr, body, &r), 0);
+    pthread_join(t, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(r.levels, 20000);
+    EXPECT_TRUE(r.menuGone);
+    EXPECT_TRUE(r.childGone);
 }

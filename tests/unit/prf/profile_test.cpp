@@ -320,6 +320,35 @@ TEST_F(Profile, FailedSaveKeepsTheOldFileAndState)
     PrfCloseProfile(h);
 }
 
+TEST_F(Profile, AFifoInThePlaceOfTheFileIsRefusedAtOnce)
+{
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    // In a child with an alarm: a hang ends it instead of the suite.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(5);
+        _exit(PrfOpenProfile(0, path.c_str()) == NULLHANDLE ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the open hung on the FIFO";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(Profile, WhatAKilledSaveLeftBesideTheFileGoesWithTheNextSave)
+{
+    HINI h = open();
+    ASSERT_NE(h, NULLHANDLE);
+    ASSERT_TRUE(PrfWriteProfileString(h, "A", "k", "1"));
+    // A save killed after it made its new file leaves that file behind.
+    spit(dir + "/.ZEQ.INI.new", "half a profile");
+    ASSERT_TRUE(PrfWriteProfileString(h, "A", "k", "2"));
+    EXPECT_EQ(dirEntries(dir), std::vector<std::string>{"ZEQ.INI"});
+    EXPECT_EQ(parse(slurp(path)).findKey("A", "k")->data, std::string("2", 2));
+    PrfCloseProfile(h);
+}
+
 TEST_F(Profile, TwoProcessesSavingNeverLoseOrTearTheFile)
 {
     HINI h = open();

@@ -46,12 +46,12 @@ TEST_F(PresParams, ChangeIsAnnouncedToInheritorsOnly)
     HWND a = child(p, 1, 0, 0, 10, 10, 0);
     HWND b = child(p, 2, 0, 0, 10, 10, 0);
     HWND b1 = child(b, 3, 0, 0, 5, 5, 0);
-    WinSetPresParam(b, PP_FONTNAMESIZE, 9, (PVOID) "10.Helv");   // b keeps its own font
+    WinSetPresParam(b, PP_FONTNAMESIZE, sizeof "10.Helv", (PVOID) "10.Helv");   // b keeps its own font
     MsgTrace tr;
     tr.only({WM_PRESPARAMCHANGED});
     for (HWND h : {p, a, b, b1})
         tr.watch(h);
-    WinSetPresParam(p, PP_FONTNAMESIZE, 7, (PVOID) "8.Helv");
+    WinSetPresParam(p, PP_FONTNAMESIZE, sizeof "8.Helv", (PVOID) "8.Helv");
     std::vector<HWND> told;
     for (auto &e : tr.entries(SENT)) {
         told.push_back(e.hwnd);
