@@ -16,12 +16,12 @@
 #include "configfile.h"
 #include "launcher.h"
 #include "smalldlg.h"
+#include "setupdlg.h"
 #include "workthread.h"
 #include "os2rtl.h"
 
 #define ZEQ_UNIT "Zeq - Main Window " ZEQ_VERSION
 
-#define IDD_MENUSETUP           700
 #define IDD_DESKTOPCONFIG       600
 
 ULONG    ulRequestBits;
@@ -297,10 +297,7 @@ static MRESULT Command(HWND hwnd, MPARAM mp1, MPARAM mp2)
     HookParameters.hwndSmarticonBar = WinWindowFromID(HookParameters.hwndFrame, FID_MENU);
     switch (usId) {
     case ID_CONFIGMENU:
-        /* The menu setup dialog's procedure is the default one until its
-         * unit provides its own; the dialog then fails to load and the
-         * failure is reported. */
-        GuardedDialog(ID_CONFIGMENU, WinDefDlgProc, IDD_MENUSETUP);
+        GuardedDialog(ID_CONFIGMENU, MenuSetupDialogProcedure, IDD_MENUSETUP);
         break;
     case ID_ABOUT:
         GuardedDialog(ID_ABOUT, AboutDialogProcedure, IDD_ABOUT);

@@ -10,6 +10,8 @@
 #define CFG_SCAN_SIZE           256     /* lines before "PROFILE START" */
 #define CFG_LEVEL_ITEMS         32767   /* items of one PM menu window at most */
 
+#define CFG_BACKUP_SUFFIX       ".bak"  /* the file saved before, beside it */
+
 #define CFG_TEXT_NOOPEN_READ    "Cannot open confguration file - assuming empty file"
 #define CFG_TEXT_INVALID        "Configuration file does not contain valid data - assuming empty file"
 #define CFG_TEXT_TOOMANY        "The menu holds more entries than the popup menu can show - the rest is kept but not shown - continuing..."
@@ -48,6 +50,9 @@ BOOL SaveMenuData(PMENUDATA pFirst);
  * the old one only once it is complete. A failure leaves the old file,
  * is reported, and gives FALSE. */
 BOOL SaveConfiguration(HWND hwndOwner);
+/* Copies the configuration file as it stands to its backup name (the
+ * name with CFG_BACKUP_SUFFIX); nothing when there is no file yet. */
+VOID BackupConfiguration(VOID);
 
 #ifdef __cplusplus
 }

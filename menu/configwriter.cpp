@@ -151,6 +151,18 @@ static BOOL SiblingName(PSZ pszTo, size_t cbTo, PCSZ pszPath, PCSZ pszSuffix)
     return TRUE;
 }
 
+/* The file saved before stays beside the new one as one backup
+ * generation (zeq.cfg.bak), so a menu saved by mistake can be got back.
+ * Made before the replace; a backup that cannot be made does not stop the
+ * save. */
+VOID BackupConfiguration(VOID)
+{
+    CHAR szBackup[ZEQ_PATHBUFFER + 8];
+
+    if (SiblingName(szBackup, sizeof(szBackup), szConfigFile, CFG_BACKUP_SUFFIX))
+        DosCopy(szConfigFile, szBackup, DCPY_EXISTING);
+}
+
 BOOL SaveConfiguration(HWND hwndOwner)
 {
     CHAR szNew[ZEQ_PATHBUFFER + 8], szOld[ZEQ_PATHBUFFER + 8];
@@ -174,6 +186,8 @@ BOOL SaveConfiguration(HWND hwndOwner)
         if (!fOk)
             DosDelete(szNew);
     }
+    if (fOk)
+        BackupConfiguration();
     if (fOk) {
         /* The old file steps aside before the new one takes its name, and
          * comes back when that fails. */
