@@ -25,7 +25,7 @@
 #define SETUP_NODIALOG          "Creation of a dialog box failed - continuing..."
 #define SETUP_TOPLINES          7       /* lines shown above the remembered one */
 
-PFNWP pfnProgramDialogProcedure = NULL;
+PFNPROGRAMDIALOG pfnProgramDialog = NULL;
 PFNWP pfnSetupListBoxProcedure = NULL;
 PFNWP pfnSetupDropProcedure = NULL;
 LONG  lSetupIndex = 0;
@@ -103,21 +103,19 @@ static VOID RefillList(HWND hwndDlg)
 /* Runs one of the dialogs that edit a record: 400, 800 or 850. */
 static ULONG RunRecordDialog(HWND hwndOwner, ULONG idDialog, PSESSIONDATA pSD)
 {
-    PFNWP pfn;
     ULONG ulResult;
 
     switch (idDialog) {
     case IDD_MENUINSTALLATION:
-        pfn = SubmenuDialogProcedure;
+        ulResult = WinDlgBox(HWND_DESKTOP, hwndOwner, SubmenuDialogProcedure, NULLHANDLE, idDialog, pSD);
         break;
     case IDD_CONTROLADDITION:
-        pfn = ControlDialogProcedure;
+        ulResult = WinDlgBox(HWND_DESKTOP, hwndOwner, ControlDialogProcedure, NULLHANDLE, idDialog, pSD);
         break;
     default:
-        pfn = pfnProgramDialogProcedure;
+        ulResult = pfnProgramDialog ? pfnProgramDialog(hwndOwner, pSD) : DID_ERROR;
         break;
     }
-    ulResult = pfn ? WinDlgBox(HWND_DESKTOP, hwndOwner, pfn, NULLHANDLE, idDialog, pSD) : DID_ERROR;
     if (ulResult == DID_ERROR)
         ReportNoDialog(hwndOwner);
     return ulResult;

@@ -76,10 +76,13 @@ MRESULT EXPENTRY ResortDialogProcedure(HWND hwndDlg, ULONG msg, MPARAM mp1, MPAR
 MRESULT EXPENTRY SubmenuDialogProcedure(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY ControlDialogProcedure(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-/* The program installation notebook that Add Program and Change Entry run
- * on a record; NULL until the notebook's unit provides it, and then
- * dialog 400 cannot be created (reported as such). */
-extern PFNWP pfnProgramDialogProcedure;
+/* Runs the program installation notebook (dialog 400) on a record for Add
+ * Program and Change Entry, owned by hwndOwner; returns DID_OK when the
+ * record was edited, DID_CANCEL, or DID_ERROR when the notebook cannot be
+ * created. NULL while the program has no notebook: then the dialog
+ * cannot be created, as reported. */
+typedef ULONG (*PFNPROGRAMDIALOG)(HWND hwndOwner, PSESSIONDATA pSessionData);
+extern PFNPROGRAMDIALOG pfnProgramDialog;
 
 /* The list box's window procedure before the drop handler subclassed it;
  * the drop handler of dropped objects passes everything else on to it. */
