@@ -104,8 +104,13 @@ MRESULT EXPENTRY ControlDialogProcedure(HWND hwndDlg, ULONG msg, MPARAM mp1, MPA
             if (aControlButtons[i].id && SearchMenuDataId(HookParameters.pMenuRoot, aControlButtons[i].id))
                 WinEnableWindow(WinWindowFromID(hwndDlg, aControlButtons[i].usButton), FALSE);
         MenuTreeUnlock();
-        WinSendDlgItemMsg(hwndDlg, IDRB_SEPARATOR, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
-        return (MRESULT)FALSE;
+        /* Exactly one button is checked: the separator, which is never
+         * disabled. */
+        for (i = 0; i < CONTROL_BUTTONS; i++)
+            WinSendDlgItemMsg(hwndDlg, aControlButtons[i].usButton, BM_SETCHECK,
+                              MPFROMSHORT(aControlButtons[i].usButton == IDRB_SEPARATOR), MPVOID);
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwndDlg, IDRB_SEPARATOR));
+        return (MRESULT)TRUE;
 
     case WM_HELP:
         DisplayHelp(HELP_CONTROLADDITION);
