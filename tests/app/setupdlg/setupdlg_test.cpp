@@ -368,3 +368,50 @@ TEST_F(SetupTest, SubmenuTitleIsCutAtSixtyCharacters)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<ULONG> helpPanels;
+
+MRESULT EXPENTRY HelpInstanceProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == HM_DISPLAY_HELP && SHORT1FROMMP(mp2) == HM_RESOURCEID) {
+        helpPanels.push_back(SHORT1FROMMP(mp1));
+        return 0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// The Help button of each dialog shows its own panel; the setup dialog's
+// is the one of "Config ~Menu".
+TEST_F(SetupTest, EachDialogShowsItsHelpPanel)
+{
+    WinRegisterClass(hab, "SetupTestHelp", HelpInstanceProc, 0, 0);
+    HookParameters.hwndHelp = WinCreateWindow(HWND_OBJECT, "SetupTestHelp", "", 0, 0, 0, 0, 0, NULLHANDLE,
+                                              HWND_BOTTOM, 1, nullptr, nullptr);
+    helpPanels.clear();
+    loadMenu("MENUITEM\nPgmTitle: A\nMENUITEM\nPgmTitle: B\n");
+    auto help = [](ULONG idButton) {
+        return [idButton](HWND dlg) {
+            WinSendDlgItemMsg(dlg, idButton, BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+            os2test::pumpMessages();
+            press(dlg, DID_CANCEL);
+        };
+    };
+    responder.onDialog(IDD_MENUINSTALLATION, help(IDPB_SUBMENUHELP));
+    responder.onDialog(IDD_CONTROLADDITION, help(IDPB_CONTROLHELP));
+    responder.onDialog(IDD_RESORT, help(IDPB_RESORTHELP));
+    runSetup([&](HWND dlg) {
+        WinSendDlgItemMsg(dlg, IDPB_SETUPHELP, BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+        os2test::pumpMessages();
+        press(dlg, IDPB_ADDSUBMENU);
+        press(dlg, IDPB_ADDCONTROL);
+        press(dlg, IDPB_RESORT);
+    });
+    EXPECT_EQ(helpPanels, (std::vector<ULONG>{301, 800, 850, 750}));
+    EXPECT_EQ(level(HookParameters.pMenuRoot), "A,B") << "all cancelled";
+    WinDestroyWindow(HookParameters.hwndHelp);
+    HookParameters.hwndHelp = NULLHANDLE;
+}
+
+} // namespace
