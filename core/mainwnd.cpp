@@ -296,9 +296,19 @@ static MRESULT Command(HWND hwnd, MPARAM mp1, MPARAM mp2)
     /* The smarticon bar may have been re-created. */
     HookParameters.hwndSmarticonBar = WinWindowFromID(HookParameters.hwndFrame, FID_MENU);
     switch (usId) {
-    case ID_CONFIGMENU:
+    case ID_CONFIGMENU: {
+        /* A menu without "Config ~Menu" has no item to disable: a desktop
+         * click while the dialog is up must not open a second one on the
+         * same tree. */
+        static BOOL fSetupOpen = FALSE;
+
+        if (fSetupOpen)
+            break;
+        fSetupOpen = TRUE;
         GuardedDialog(ID_CONFIGMENU, MenuSetupDialogProcedure, IDD_MENUSETUP);
+        fSetupOpen = FALSE;
         break;
+    }
     case ID_ABOUT:
         GuardedDialog(ID_ABOUT, AboutDialogProcedure, IDD_ABOUT);
         break;

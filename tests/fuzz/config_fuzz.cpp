@@ -37,6 +37,7 @@ APIRET APIENTRY DosRequestMutexSem(HMTX, ULONG) { return NO_ERROR; }
 APIRET APIENTRY DosReleaseMutexSem(HMTX) { return NO_ERROR; }
 APIRET APIENTRY DosDelete(PCSZ) { return NO_ERROR; }
 APIRET APIENTRY DosMove(PCSZ, PCSZ) { return NO_ERROR; }
+APIRET APIENTRY DosCopy(PCSZ, PCSZ, ULONG) { return NO_ERROR; }
 FILE *os2_fopen(const char *, const char *) { return nullptr; }
 }
 USHORT UserInfoReport(HWND, ULONG, ULONG, PCSZ, PCSZ, LONG) { return MBID_OK; }

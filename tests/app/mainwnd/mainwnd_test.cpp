@@ -624,6 +624,9 @@ TEST_F(MainWnd, ConfigurationWithoutStartLineOpensSetupOnNextClick)
     bool fMenuShown = true;
     r.onDialog(IDD_MENUSETUP, [&](HWND dlg) {
         fMenuShown = WinIsWindowVisible(HookParameters.hwndPopupMenu);
+        // Another click while it is up opens no second one.
+        WinPostMsg(hwndClient, WM_POPUPMENU, MPFROM2SHORT(100, 200), MPVOID);
+        Pump();
         WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
     });
     WinPostMsg(hwndClient, WM_POPUPMENU, MPFROM2SHORT(100, 200), MPVOID);
