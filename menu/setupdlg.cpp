@@ -19,13 +19,14 @@
 #include "popupmenu.h"
 #include "configfile.h"
 #include "smalldlg.h"
+#include "proginst.h"
 #include "setupdlg.h"
 
 #define SETUP_NEWTITLE          "Insert here please"
 #define SETUP_NODIALOG          "Creation of a dialog box failed - continuing..."
 #define SETUP_TOPLINES          7       /* lines shown above the remembered one */
 
-PFNPROGRAMDIALOG pfnProgramDialog = NULL;
+PFNPROGRAMDIALOG pfnProgramDialog = ProgramInstallation;
 PFNWP pfnSetupListBoxProcedure = NULL;
 PFNWP pfnSetupDropProcedure = NULL;
 LONG  lSetupIndex = 0;
@@ -113,7 +114,10 @@ static ULONG RunRecordDialog(HWND hwndOwner, ULONG idDialog, PSESSIONDATA pSD)
         ulResult = WinDlgBox(HWND_DESKTOP, hwndOwner, ControlDialogProcedure, NULLHANDLE, idDialog, pSD);
         break;
     default:
-        ulResult = pfnProgramDialog ? pfnProgramDialog(hwndOwner, pSD) : DID_ERROR;
+        /* The notebook reports its own failure. */
+        if (pfnProgramDialog)
+            return pfnProgramDialog(hwndOwner, pSD);
+        ulResult = DID_ERROR;
         break;
     }
     if (ulResult == DID_ERROR)
@@ -250,10 +254,12 @@ static VOID AddEntry(HWND hwndDlg, USHORT usButton)
         ulResult = DID_CANCEL;
 
     if (ulResult != DID_OK) {
+        UnbindHotkeys(pNew);
         FreeMenuData(pNew);
     } else {
         StoreRecord(pNew, &sd);
         if (!SetEntryKind(pNew, usButton)) {
+            UnbindHotkeys(pNew);
             FreeMenuData(pNew);
         } else if (pRef->Item != ENTRY_EMPTY) {
             LinkMenuDataAfter(pNew, pRef);
@@ -283,8 +289,12 @@ static VOID ChangeEntry(HWND hwndDlg)
     MenuDataToSessionData(pMD, &sd);
     ulResult = RunRecordDialog(hwndDlg, pMD->Item == ENTRY_PROGRAM ? IDD_PROGRAMINSTALLATION
                                                                     : IDD_MENUINSTALLATION, &sd);
-    if (ulResult != DID_OK)
+    if (ulResult != DID_OK) {
+        /* The notebook lets the entry's key go while it shows the free
+         * ones; unchanged, the entry has it again. */
+        BindHotkeys(pMD);
         return;
+    }
     StoreRecord(pMD, &sd);
     BindHotkeys(pMD);
     SetPopupMenu(MM_SETITEMTEXT, pMD, MPFROMLONG(pMD->id));

@@ -79,8 +79,9 @@ MRESULT EXPENTRY ControlDialogProcedure(HWND hwndDlg, ULONG msg, MPARAM mp1, MPA
 /* Runs the program installation notebook (dialog 400) on a record for Add
  * Program and Change Entry, owned by hwndOwner; returns DID_OK when the
  * record was edited, DID_CANCEL, or DID_ERROR when the notebook cannot be
- * created. NULL while the program has no notebook: then the dialog
- * cannot be created, as reported. */
+ * created (it reports that itself). ProgramInstallation; tests may put a
+ * stand-in here. NULL: no notebook, reported as a dialog that cannot be
+ * created. */
 typedef ULONG (*PFNPROGRAMDIALOG)(HWND hwndOwner, PSESSIONDATA pSessionData);
 extern PFNPROGRAMDIALOG pfnProgramDialog;
 

@@ -16,5 +16,6 @@ PFNWP spinButtonWindowProc();
 PFNWP comboBoxWindowProc();
 PFNWP mleWindowProc();
 PFNWP notebookWindowProc();
+PFNWP containerWindowProc();
 
 } // namespace os2::ctl

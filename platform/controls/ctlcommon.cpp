@@ -237,6 +237,16 @@ void Paint::textAt(LONG x, LONG y, const char *s, LONG len, LONG rgb)
     GpiCharStringAt(hps_, &p, len, (PCH)s);
 }
 
+void Paint::textClipped(LONG x, LONG y, const RECTL &clip, const char *s, LONG len, LONG rgb)
+{
+    if (len <= 0 || clip.xRight <= clip.xLeft || clip.yTop <= clip.yBottom)
+        return;
+    POINTL p{x, y};
+    RECTL r = clip;
+    GpiSetColor(hps_, rgb);
+    GpiCharStringPosAt(hps_, &p, &r, CHS_CLIP, len, (PCH)s, NULL);
+}
+
 void Paint::clip(const RECTL &rc)
 {
     RECTL r = rc;

@@ -89,6 +89,8 @@ public:
     LONG baseline(const RECTL &area);
     // Text at a baseline point.
     void textAt(LONG x, LONG y, const char *s, LONG len, LONG rgb);
+    // The same, cut at the edges of clip.
+    void textClipped(LONG x, LONG y, const RECTL &clip, const char *s, LONG len, LONG rgb);
     // Text laid out in rc by DT_* flags (alignment, DT_WORDBREAK,
     // DT_MNEMONIC with '~'). Returns the height used.
     LONG text(const RECTL &rc, const char *s, ULONG dt, LONG rgb);

@@ -33,15 +33,7 @@ extern char **environ;
 
 using namespace os2::dos;
 
-namespace {
-
-std::mutex g_libLock;
-std::string g_beginLib, g_endLib;
-
-std::mutex g_placeLock;
-std::map<PID, os2::PendingPlacement> g_placements;
-
-std::atomic<ULONG> g_nextSession{1};
+namespace os2::dos {
 
 bool isExecFile(const std::string &p)
 {
@@ -68,17 +60,23 @@ std::string onPath(const std::string &name)
     return std::string();
 }
 
+} // namespace os2::dos
+
+namespace {
+
+std::mutex g_libLock;
+std::string g_beginLib, g_endLib;
+
+std::mutex g_placeLock;
+std::map<PID, os2::PendingPlacement> g_placements;
+
+std::atomic<ULONG> g_nextSession{1};
+
 std::string lower(std::string s)
 {
     for (char &c : s)
         c = (char)std::tolower((unsigned char)c);
     return s;
-}
-
-bool endsWithCI(const std::string &s, const char *sfx)
-{
-    size_t l = std::strlen(sfx);
-    return s.size() >= l && strcasecmp(s.c_str() + s.size() - l, sfx) == 0;
 }
 
 // An OS/2 path list ("D:\DLL;E:\LIB") as a host list ("/d/dll:/e/lib").
@@ -141,8 +139,6 @@ void reapLater(pid_t pid)
 }
 
 enum Kind { K_DIRECT, K_TEXT, K_DOS, K_WIN };
-
-ULONG queryAppType(const std::string &host, ULONG *flags);
 
 } // namespace
 
@@ -596,266 +592,6 @@ std::string extLibpath(ULONG which)
 
 } // namespace os2
 
-// ---- executable headers -----------------------------------------------
-
-namespace {
-
-struct Reader {
-    int fd;
-    off_t size;
-    bool at(off_t off, size_t len, void *out) const
-    {
-        if (off < 0 || (off_t)len > size || off > size - (off_t)len)
-            return false;
-        return pread(fd, out, len, off) == (ssize_t)len;
-    }
-    uint16_t u16(off_t off, bool &ok) const
-    {
-        unsigned char b[2];
-        if (!at(off, 2, b)) {
-            ok = false;
-            return 0;
-        }
-        return (uint16_t)(b[0] | b[1] << 8);
-    }
-    uint32_t u32(off_t off, bool &ok) const
-    {
-        unsigned char b[4];
-        if (!at(off, 4, b)) {
-            ok = false;
-            return 0;
-        }
-        return (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
-    }
-    uint64_t u64(off_t off, bool &ok) const
-    {
-        uint64_t lo = u32(off, ok), hi = u32(off + 4, ok);
-        return lo | hi << 32;
-    }
-};
-
-bool displayLibrary(const std::string &n)
-{
-    static const char *const libs[] = {"libX11.", "libxcb.", "libgtk", "libgdk", "libQt", "libwayland-client",
-                                       "libSDL", "libglfw", "libos2.", "libXt.", "libfltk", nullptr};
-    for (const char *const *l = libs; *l; l++)
-        if (n.compare(0, std::strlen(*l), *l) == 0)
-            return true;
-    return false;
-}
-
-ULONG elfType(const Reader &r, ULONG *flags)
-{
-    unsigned char id[16];
-    if (!r.at(0, 16, id))
-        return ERROR_BAD_EXE_FORMAT;
-    bool is64 = id[4] == 2;
-    if ((id[4] != 1 && id[4] != 2) || id[5] != 1) {
-        // Another word size or byte order: a program we do not look into.
-        *flags = FAPPTYP_WINDOWCOMPAT;
-        return NO_ERROR;
-    }
-    bool ok = true;
-    uint16_t etype = r.u16(16, ok);
-    uint64_t phoff = is64 ? r.u64(32, ok) : r.u32(28, ok);
-    uint16_t phentsize = r.u16(is64 ? 54 : 42, ok);
-    uint16_t phnum = r.u16(is64 ? 56 : 44, ok);
-    if (!ok || (etype != 2 && etype != 3))
-        return ERROR_BAD_EXE_FORMAT;
-    if (phnum && (phentsize < (is64 ? 56 : 32) || phoff > (uint64_t)r.size ||
-                  (uint64_t)phnum * phentsize > (uint64_t)r.size - phoff))
-        return ERROR_BAD_EXE_FORMAT;
-    struct Load { uint64_t vaddr, off, filesz; };
-    std::vector<Load> loads;
-    uint64_t dynOff = 0, dynSize = 0;
-    bool interp = false;
-    for (uint16_t i = 0; i < phnum; i++) {
-        off_t p = (off_t)(phoff + (uint64_t)i * phentsize);
-        uint32_t ptype = r.u32(p, ok);
-        uint64_t off = is64 ? r.u64(p + 8, ok) : r.u32(p + 4, ok);
-        uint64_t vaddr = is64 ? r.u64(p + 16, ok) : r.u32(p + 8, ok);
-        uint64_t filesz = is64 ? r.u64(p + 32, ok) : r.u32(p + 16, ok);
-        if (!ok)
-            return ERROR_BAD_EXE_FORMAT;
-        if (ptype == 1)
-            loads.push_back({vaddr, off, filesz});
-        else if (ptype == 2) {
-            dynOff = off;
-            dynSize = filesz;
-        } else if (ptype == 3)
-            interp = true;
-    }
-    ULONG f = FAPPTYP_32BIT;
-    if (etype == 3 && !interp)
-        f |= FAPPTYP_DLL;
-    bool gui = false;
-    if (dynSize && dynOff <= (uint64_t)r.size && dynSize <= (uint64_t)r.size - dynOff) {
-        size_t ent = is64 ? 16 : 8;
-        std::vector<uint64_t> needed;
-        uint64_t strtab = 0, strsz = 0;
-        for (uint64_t o = 0; o + ent <= dynSize && o < 65536 * ent; o += ent) {
-            off_t p = (off_t)(dynOff + o);
-            uint64_t tag = is64 ? r.u64(p, ok) : r.u32(p, ok);
-            uint64_t val = is64 ? r.u64(p + 8, ok) : r.u32(p + 4, ok);
-            if (!ok || tag == 0)
-                break;
-            if (tag == 1 && needed.size() < 256)
-                needed.push_back(val);
-            else if (tag == 5)
-                strtab = val;
-            else if (tag == 10)
-                strsz = val;
-        }
-        // The string table's file offset from the load segment holding it.
-        uint64_t strOff = 0;
-        bool found = false;
-        for (const Load &l : loads)
-            if (strtab >= l.vaddr && strtab - l.vaddr < l.filesz) {
-                strOff = l.off + (strtab - l.vaddr);
-                found = true;
-                break;
-            }
-        for (uint64_t n : needed) {
-            if (!found || n >= strsz)
-                continue;
-            char name[128] = "";
-            off_t at = (off_t)(strOff + n);
-            size_t len = 0;
-            while (len + 1 < sizeof name && r.at(at + (off_t)len, 1, name + len) && name[len])
-                len++;
-            name[len] = 0;
-            gui = gui || displayLibrary(name);
-        }
-    }
-    if (!(f & FAPPTYP_DLL))
-        f |= gui ? FAPPTYP_WINDOWAPI : FAPPTYP_WINDOWCOMPAT;
-    *flags = f;
-    return NO_ERROR;
-}
-
-ULONG mzType(const Reader &r, ULONG *flags)
-{
-    bool ok = true;
-    uint16_t lfarlc = r.u16(0x18, ok);
-    if (!ok)
-        return ERROR_BAD_EXE_FORMAT;
-    uint32_t lfanew = r.u32(0x3c, ok);
-    // Only a relocation table at 0x40 or later leaves room for a new header.
-    if (!ok || lfarlc < 0x40) {
-        *flags = FAPPTYP_DOS;
-        return NO_ERROR;
-    }
-    char sig[4];
-    if (lfanew < 0x40 || !r.at(lfanew, 2, sig))
-        return ERROR_BAD_EXE_FORMAT;
-    off_t h = lfanew;
-    if (sig[0] == 'N' && sig[1] == 'E') {
-        uint16_t fl = r.u16(h + 0x0c, ok);
-        unsigned char os = 0;
-        if (!r.at(h + 0x36, 1, &os))
-            ok = false;
-        uint16_t winver = r.u16(h + 0x3e, ok);
-        if (!ok)
-            return ERROR_BAD_EXE_FORMAT;
-        bool dll = (fl & 0x8000) != 0;
-        ULONG f = 0;
-        if (os == 2 || os == 4) {
-            f = winver >= 0x030a ? (FAPPTYP_WINDOWSPROT | FAPPTYP_WINDOWSPROT31)
-              : winver >= 0x0300 ? FAPPTYP_WINDOWSPROT : FAPPTYP_WINDOWSREAL;
-        } else if (os == 3) {
-            f = FAPPTYP_DOS;
-        } else {
-            f = (fl >> 8) & 7;
-            if (f > FAPPTYP_WINDOWAPI)
-                f = FAPPTYP_NOTSPEC;
-        }
-        if (dll)
-            f |= FAPPTYP_DLL;
-        *flags = f;
-        return NO_ERROR;
-    }
-    if ((sig[0] == 'L' && sig[1] == 'X') || (sig[0] == 'L' && sig[1] == 'E')) {
-        uint16_t os = r.u16(h + 0x0a, ok);
-        uint32_t mflags = r.u32(h + 0x10, ok);
-        if (!ok)
-            return ERROR_BAD_EXE_FORMAT;
-        if (os == 4) {
-            *flags = FAPPTYP_VIRTDRV;   // a Windows virtual device
-            return NO_ERROR;
-        }
-        ULONG f = FAPPTYP_32BIT;
-        switch (mflags & 0x00038000) {
-        case 0x00008000: f |= FAPPTYP_DLL; break;
-        case 0x00018000: f |= FAPPTYP_DLL | FAPPTYP_PROTDLL; break;
-        case 0x00020000: f |= FAPPTYP_PHYSDRV; break;
-        case 0x00028000: f |= FAPPTYP_VIRTDRV; break;
-        default: f |= (mflags >> 8) & 7; break;
-        }
-        if ((f & 7) > FAPPTYP_WINDOWAPI)
-            f &= ~7UL;
-        *flags = f;
-        return NO_ERROR;
-    }
-    if (sig[0] == 'P' && sig[1] == 'E') {
-        char pe[4];
-        if (!r.at(h, 4, pe) || pe[2] || pe[3])
-            return ERROR_BAD_EXE_FORMAT;
-        uint16_t chars = r.u16(h + 4 + 18, ok);
-        uint16_t optSize = r.u16(h + 4 + 16, ok);
-        uint16_t subsystem = r.u16(h + 24 + 68, ok);
-        if (!ok || optSize < 70)
-            return ERROR_BAD_EXE_FORMAT;
-        ULONG f = FAPPTYP_WINDOWSPROT31;
-        f |= subsystem == 3 ? FAPPTYP_WINDOWCOMPAT : FAPPTYP_WINDOWSPROT;
-        if (chars & 0x2000)
-            f |= FAPPTYP_DLL;
-        *flags = f;
-        return NO_ERROR;
-    }
-    // An unknown new header: the DOS stub is all that runs.
-    *flags = FAPPTYP_DOS;
-    return NO_ERROR;
-}
-
-ULONG queryAppType(const std::string &host, ULONG *flags)
-{
-    if (endsWithCI(host, ".CMD")) {
-        *flags = FAPPTYP_WINDOWCOMPAT;
-        return NO_ERROR;
-    }
-    if (endsWithCI(host, ".BAT")) {
-        *flags = FAPPTYP_DOS;
-        return NO_ERROR;
-    }
-    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == EISDIR ? ERROR_ACCESS_DENIED : fromErrno(errno);
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close(fd);
-        return ERROR_ACCESS_DENIED;
-    }
-    Reader r{fd, st.st_size};
-    unsigned char m[4] = {0, 0, 0, 0};
-    ULONG rc;
-    if (r.at(0, 4, m) && m[0] == 0x7f && m[1] == 'E' && m[2] == 'L' && m[3] == 'F')
-        rc = elfType(r, flags);
-    else if (r.at(0, 2, m) && ((m[0] == 'M' && m[1] == 'Z') || (m[0] == 'Z' && m[1] == 'M')))
-        rc = mzType(r, flags);
-    else if (r.at(0, 2, m) && m[0] == '#' && m[1] == '!') {
-        *flags = FAPPTYP_WINDOWCOMPAT;
-        rc = NO_ERROR;
-    } else if (endsWithCI(host, ".COM")) {
-        *flags = FAPPTYP_DOS;   // a DOS memory image has no header
-        rc = NO_ERROR;
-    } else {
-        rc = ERROR_INVALID_EXE_SIGNATURE;
-    }
-    close(fd);
-    return rc;
-}
-
-} // namespace
 
 extern "C" {
 

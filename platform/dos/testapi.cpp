@@ -10,6 +10,7 @@ void reloadDriveMap() { os2::reloadDriveMap(); }
 std::string extLibpath(ULONG which) { return os2::extLibpath(which); }
 bool moduleInfo(HMODULE hmod, void **dlhandle, std::string *hostFile) { return os2::moduleInfo(hmod, dlhandle, hostFile); }
 HMODULE moduleFromDlHandle(void *dlhandle) { return os2::moduleFromDlHandle(dlhandle); }
+std::string runtimeDir() { return os2::runtimeDir(); }
 
 bool takePendingPlacement(PID pid, PendingPlacement *out)
 {

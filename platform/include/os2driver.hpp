@@ -158,6 +158,10 @@ public:
     virtual void grabKeyboard(HWND hwndTop) {}
     // Likewise the pointer, for a popup menu that holds the capture.
     virtual void grabPointer(HWND hwndTop) {}
+    // The window manager made this top-level window of ours the active
+    // one: the display's keyboard focus follows. The display never gives
+    // our windows the focus by itself (a click is ours to judge).
+    virtual void focusSurface(HWND hwndTop) {}
     // Painting into the surface has finished for rc (screen coordinates).
     virtual void flush(HWND hwnd, const RECTL &rc) {}
 
@@ -173,7 +177,13 @@ public:
     virtual void applyForeign(const std::vector<ForeignOp> &ops) {}
     virtual void closeForeign(ULONG id) {}        // WM_SYSCOMMAND SC_CLOSE
     virtual void activateForeign(ULONG id) {}     // WinSwitchToProgram, focus
+    virtual void focusForeign(ULONG id) {}        // the keyboard focus, not raised
     virtual std::vector<ForeignInfo> enumForeign() { return {}; }  // top first
+
+    // A service the display has once, whichever program gives it (the
+    // system's Window List): true when this process is now the one; a
+    // display of one process only has none to share.
+    virtual bool claimDisplayService(const char *name) { return false; }
 
     // Global hotkeys: keep the focused program from receiving them.
     // Returns false when another program already holds the key.

@@ -17,6 +17,8 @@ enum os2_message_ids {
 #include "os2msgs_ctl.def"
 #include "os2msgs_menu.def"
 #include "os2msgs_stddlg.def"
+#include "os2msgs_drg.def"
+#include "os2msgs_cnr.def"
 #undef OS2_MSG
   OS2_MSG_LAST_ENUM_
 };

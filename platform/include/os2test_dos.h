@@ -22,6 +22,8 @@ std::string extLibpath(ULONG which);
 // The dlopen handle and host file of a module; false when not loaded.
 bool moduleInfo(HMODULE hmod, void **dlhandle, std::string *hostFile);
 HMODULE moduleFromDlHandle(void *dlhandle);
+// The directory that holds the platform's named objects.
+std::string runtimeDir();
 
 // The placement DosStartSession kept for a started process.
 struct PendingPlacement {

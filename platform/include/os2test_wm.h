@@ -23,6 +23,10 @@ ULONG clockNow();
 os2::DriverSink *wmSink();
 // True for the handle of another program's window.
 bool isForeign(HWND hwnd);
+// The place a minimized or maximized window is restored to.
+bool restoreRect(HWND hwnd, RECTL *rc);
+// The data of a resource of a module (NULLHANDLE: the program), or null.
+const void *resourceData(HMODULE hmod, ULONG type, ULONG id);
 } // namespace os2test
 #endif
 

@@ -70,6 +70,8 @@
 #define PMERR_DOS_ERROR                  0x1200
 #define PMERR_INVALID_PARAMETERS         0x1208
 #define PMERR_INVALID_APPL               0x1530
+/* Direct manipulation. */
+#define PMERR_INSUFFICIENT_MEMORY        0x203E
 
 /* Error information (WinGetErrorInfo): the record, then an array of
  * offsets (from the record's start) of the message texts, then the texts;

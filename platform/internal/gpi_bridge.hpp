@@ -34,6 +34,9 @@ HPS gpiCreateWindowPS(const PaintTarget &pt);
 RECTL gpiDestroyWindowPS(HPS hps);
 // The window a PS belongs to (NULLHANDLE for memory PSs).
 HWND gpiWindowOfPS(HPS hps);
+// Starts loading the font configuration on a thread of its own, so that
+// the first window's text does not wait for all of it (WinInitialize).
+void gpiPrepareFonts();
 
 // ---- Asked of the window manager ------------------------------------------
 // A device context opened on a window (WinOpenWindowDC) draws outside

@@ -432,9 +432,10 @@ ULONG os2::processDialog(HWND hwndDlg, bool fRespond)
         if (!getState(hwndDlg, &cur) || cur.dismissed || !WinIsWindow(hab, hwndDlg))
             break;
         if (!WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
-            // The program is ending: leave the loop and let the outer loop see it.
+            // The program is ending: leave the loop and let the outer loop
+            // see it. The dialog ends as cancelled; it did not fail.
             WinPostQueueMsg(wmCurrentQueue(), WM_QUIT, qmsg.mp1, qmsg.mp2);
-            withState(hwndDlg, [](DlgState &s) { if (!s.dismissed) { s.dismissed = true; s.result = DID_ERROR; } });
+            withState(hwndDlg, [](DlgState &s) { if (!s.dismissed) { s.dismissed = true; s.result = DID_CANCEL; } });
             break;
         }
         WinDispatchMsg(hab, &qmsg);

@@ -15,6 +15,13 @@ void applyInfo(Window *w, const ForeignInfo &info)
     w->y = info.rc.yBottom;
     w->cx = info.rc.xRight - info.rc.xLeft;
     w->cy = info.rc.yTop - info.rc.yBottom;
+    // A minimized window is an icon, as on PM: an icon-sized place at the
+    // corner of the place it returns to.
+    w->hasRestore = info.minimized;
+    if (info.minimized) {
+        w->restore = RECTL{w->x, w->y, w->cx, w->cy};
+        w->cx = w->cy = kForeignIconSize;
+    }
     w->text = info.title;
     w->style = (w->style & ~(WS_VISIBLE | WS_MINIMIZED | WS_MAXIMIZED)) | (info.visible ? WS_VISIBLE : 0)
                | (info.minimized ? WS_MINIMIZED : 0) | (info.maximized ? WS_MAXIMIZED : 0);
@@ -114,6 +121,8 @@ void placeStarted(Window *w, std::vector<ForeignOp> &batch)
 
 } // namespace
 
+std::vector<HWND> restackLocked(const std::vector<ULONG> &ids);
+
 void foreignCreatedImpl(const ForeignInfo &info)
 {
     HWND hwnd;
@@ -189,10 +198,34 @@ void foreignDestroyedImpl(ULONG id)
 
 void foreignStackingImpl(const std::vector<ULONG> &ids)
 {
-    Lock l = lock();
+    std::vector<HWND> restacked;
+    {
+        Lock l = lock();
+        restacked = restackLocked(ids);
+    }
+    // A restack by the window manager or another program is a change of
+    // z-order, which PM tells the window and the send-message hooks.
+    for (HWND hwnd : restacked) {
+        SWP aswp[2] = {};
+        if (!WinQueryWindowPos(hwnd, &aswp[0]))
+            continue;
+        aswp[1] = aswp[0];
+        aswp[0].fl = SWP_ZORDER;
+        WinSendMsg(hwnd, WM_WINDOWPOSCHANGED, MPFROMP(aswp), nullptr);
+    }
+}
+
+// The foreign windows put in the driver's order; returns those whose
+// window above them changed (lock held).
+std::vector<HWND> restackLocked(const std::vector<ULONG> &ids)
+{
+    std::vector<HWND> changed;
     Window *d = win(HWND_DESKTOP);
     if (!d)
-        return;
+        return changed;
+    std::map<HWND, HWND> aboveBefore;
+    for (size_t i = 0; i < d->children.size(); ++i)
+        aboveBefore[d->children[i]] = i ? d->children[i - 1] : 0;
     // The places foreign windows hold among the desktop's children are
     // refilled in the driver's order; our own windows keep their places.
     std::vector<HWND> order;
@@ -210,6 +243,12 @@ void foreignStackingImpl(const std::vector<ULONG> &ids)
     for (HWND &c : d->children)
         if (win(c) && win(c)->foreign && k < order.size())
             c = order[k++];
+    for (size_t i = 0; i < d->children.size(); ++i) {
+        HWND c = d->children[i];
+        if (win(c) && win(c)->foreign && aboveBefore[c] != (i ? d->children[i - 1] : 0))
+            changed.push_back(c);
+    }
+    return changed;
 }
 
 } // namespace os2::wm

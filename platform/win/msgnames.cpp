@@ -9,6 +9,8 @@ const MsgName kNames[] = {
 #include "os2msgs_ctl.def"
 #include "os2msgs_menu.def"
 #include "os2msgs_stddlg.def"
+#include "os2msgs_drg.def"
+#include "os2msgs_cnr.def"
 #undef OS2_MSG
   {0, nullptr}
 };

@@ -6,6 +6,7 @@
 // loaded through DosLoadModule find their own resources and no others.
 #include "os2.h"
 #include "resources.hpp"
+#include "os2test_wm.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -175,3 +176,13 @@ extern "C" LONG APIENTRY WinLoadMessage(HAB hab, HMODULE hmod, ULONG id, LONG cc
 {
     return loadText(hmod, RT_MESSAGE, id, cchMax, pchBuffer);
 }
+
+namespace os2test {
+
+const void *resourceData(HMODULE hmod, ULONG type, ULONG id)
+{
+    const os2::ResourceEntry *e = os2::findResource(hmod, type, id);
+    return e ? e->data : nullptr;
+}
+
+} // namespace os2test

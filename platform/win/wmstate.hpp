@@ -167,11 +167,15 @@ struct State {
     // foreign windows
     std::unordered_map<ULONG, HWND> foreignById;
     bool quitTaken = false;       // the main queue handed out a WM_QUIT
+    bool windowListClaimed = false;   // this process holds the display's Window List
     // The display went away: nobody can answer a box or a dialog any more.
     std::atomic<bool> displayLost{false};
 };
 
 State &st();
+
+// The size of a minimized window's place (an icon).
+const LONG kForeignIconSize = 40;
 
 using Lock = std::unique_lock<std::recursive_mutex>;
 inline Lock lock() { return Lock(st().mu); }
@@ -188,6 +192,10 @@ void setError(ULONG code, ULONG sev = SEVERITY_ERROR);
 ULONG now();
 
 // ---- tree helpers (lock held) ----
+// A window of a class the program registered (not one of the system's "#n").
+bool appClassWindow(HWND hwnd);
+// A press in it activates its inactive frame (lock NOT held).
+void activateOnPress(HWND hwnd);
 bool isDescendant(HWND hwnd, HWND ancestor);   // hwnd inside ancestor (or equal)
 HWND topLevelOf(HWND hwnd);
 ULONG surfaceFlags(Window *w);       // SURF_* of a top-level window's surface
@@ -219,6 +227,10 @@ void invalidateParentArea(Window *w);   // the area w covers in its parent
 
 // ---- focus ----
 void windowGoneFocus(HWND hwnd);        // lock held: forget focus/active/capture
+
+// ---- the system's Window List (started with the main queue when the
+// display has none yet) ----
+void startWindowList(HAB hab);
 
 // ---- classes of the window manager itself ----
 MRESULT EXPENTRY desktopProc(HWND, ULONG, MPARAM, MPARAM);

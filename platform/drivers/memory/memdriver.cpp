@@ -600,6 +600,13 @@ void MemoryDriverImpl::activateForeign(ULONG id)
     queueStackingIfChanged(orderBefore);
 }
 
+void MemoryDriverImpl::focusForeign(ULONG id)
+{
+    std::lock_guard lk(mu_);
+    if (findForeign(id))
+        activeForeign_ = id;
+}
+
 std::vector<ForeignInfo> MemoryDriverImpl::enumForeign()
 {
     std::lock_guard lk(mu_);

@@ -78,6 +78,7 @@ public:
     void applyForeign(const std::vector<ForeignOp> &ops) override;
     void closeForeign(ULONG id) override;
     void activateForeign(ULONG id) override;
+    void focusForeign(ULONG id) override;
     std::vector<ForeignInfo> enumForeign() override;
     bool grabKey(ULONG vk, ULONG ch, ULONG shift) override;
     void ungrabKey(ULONG vk, ULONG ch, ULONG shift) override;

@@ -264,7 +264,11 @@ void X11Driver::scan()
             ours = ours || s.win == w;
         if (ours)
             continue;
-        XSelectInput(dpy_, w, StructureNotifyMask | PropertyChangeMask);
+        // Its properties; where it is a child of the root, the root's
+        // structure events tell its moves (once: selecting them on the
+        // window too would report each move twice). Inside a frame it
+        // needs its own (refresh).
+        XSelectInput(dpy_, w, PropertyChangeMask);
         Client &c = clients_[w];
         c.win = w;
         c.info.id = ULONG(w);
@@ -310,6 +314,11 @@ bool X11Driver::readGeometry(Client &c, unsigned what)
         c.frame = frameOf(w);
         if (!c.frame)
             c.frame = w;
+    }
+    if (c.frame != w && !c.structure) {
+        // Inside a frame the root no longer tells its unmapping.
+        c.structure = true;
+        XSelectInput(dpy_, w, StructureNotifyMask | PropertyChangeMask);
     }
     // Frame geometry, and how far the client sits inside it.
     ::Window r;
@@ -434,8 +443,11 @@ void X11Driver::refresh(Client &c, unsigned what)
             c.park = Client::Park::Yes;
         else if (c.park == Client::Park::Yes && !i.minimized)
             c.park = Client::Park::No;   // brought back by the manager or the user
-        if (c.park == Client::Park::No)
+        if (c.park == Client::Park::No) {
             c.parkMinimized = false;
+            // Its events were not followed while parked: where it is now.
+            markDirty(w, kReadGeometry);
+        }
     }
     if (c.park != Client::Park::No) {
         i.rc = c.parkRc;
@@ -485,19 +497,58 @@ void X11Driver::refresh(Client &c, unsigned what)
 
 // At most `most` clients at a time: the rest wait for the next round,
 // so that input and other threads' calls are not held up by a long one.
-void X11Driver::refreshDirty(size_t most)
+int X11Driver::refreshDirty(size_t most)
 {
     // Taken out first: what is marked while reading waits for the next round.
+    const auto now = std::chrono::steady_clock::now();
     std::vector<std::pair<::Window, unsigned>> todo;
-    while (todo.size() < most && !dirty_.empty()) {
-        todo.push_back(*dirty_.begin());
-        dirty_.erase(dirty_.begin());
+    auto next = std::chrono::steady_clock::time_point::max();
+    for (auto it = dirty_.begin(); it != dirty_.end() && todo.size() < most;) {
+        if (const Client *c = settling(it->first, it->second, now)) {
+            next = std::min(next, c->settleAt);
+            ++it;
+            continue;
+        }
+        todo.push_back(*it);
+        it = dirty_.erase(it);
     }
     for (auto [w, what] : todo) {
         auto it = clients_.find(w);
         if (it != clients_.end())
             refresh(it->second, what);
     }
+    if (next == std::chrono::steady_clock::time_point::max())
+        return -1;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
+    return int(std::max<long long>(ms, 1));
+}
+
+// The client when what is marked of it reads its place and its events
+// have not settled yet; nullptr when it can be read now.
+const Client *X11Driver::settling(::Window w, unsigned what, std::chrono::steady_clock::time_point now) const
+{
+    auto c = clients_.find(w);
+    if (c == clients_.end() || c->second.settleAt <= now)
+        return nullptr;
+    bool reads = (what & kReadGeometry) || ((what & kFrameMoved) && c->second.mapState != IsViewable);
+    return reads ? &c->second : nullptr;
+}
+
+bool X11Driver::dueDirty() const
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto &[w, what] : dirty_)
+        if (!settling(w, what, now))
+            return true;
+    return false;
+}
+
+// A burst of events about a window's place (a manager animating it) is
+// read once, after the last of them.
+void X11Driver::moved(Client &c)
+{
+    constexpr auto kSettle = std::chrono::milliseconds(25);
+    c.settleAt = std::chrono::steady_clock::now() + kSettle;
 }
 
 // Stacking, top first: the window manager's list when it keeps one,
@@ -608,6 +659,11 @@ void X11Driver::moveClient(Client &c, const RECTL &rc, bool move, bool size)
     const RECTL &cur = c.info.rc;
     LONG curW = c.askedSize ? c.askedCx : cur.xRight - cur.xLeft;
     LONG curH = c.askedSize ? c.askedCy : cur.yTop - cur.yBottom;
+    if (c.placeOnMap && c.placeSize) {
+        // Withdrawn with a size still to be given at its map: that size.
+        curW = c.placeRc.xRight - c.placeRc.xLeft;
+        curH = c.placeRc.yTop - c.placeRc.yBottom;
+    }
     LONG fw = size ? rc.xRight - rc.xLeft : curW;
     LONG fh = size ? rc.yTop - rc.yBottom : curH;
     LONG left = move ? rc.xLeft : cur.xLeft;
@@ -671,6 +727,7 @@ void X11Driver::hideClient(Client &c)
             c.park = Client::Park::No;
             c.parkMinimized = false;
             c.placeOnMap = true;
+            c.placeSize = c.placeSize || c.askedSize;   // the parked place holds it
             c.placeRc = c.parkRc;
         }
         c.hidden = true;
@@ -867,6 +924,19 @@ void X11Driver::activateForeign(ULONG id)
     if (!c || !usable())
         return;
     activateLocked(*c);
+    XFlush(dpy_);
+    wake();
+}
+
+// The keyboard focus alone: a window manager's activation would raise
+// the window as well, so the focus is set on the client itself.
+void X11Driver::focusForeign(ULONG id)
+{
+    std::lock_guard lk(mu_);
+    Client *c = clientOf(id);
+    if (!c || !usable())
+        return;
+    XSetInputFocus(dpy_, c->win, RevertToPointerRoot, CurrentTime);
     XFlush(dpy_);
     wake();
 }

@@ -85,6 +85,10 @@ struct Client {
     bool netHidden = false, netMaxVert = false, netMaxHorz = false;
     bool skipTaskbar = false, skipPager = false, dock = false;
     int evX = 0, evY = 0, evW = 0, evH = 0;   // the frame's place from its last ConfigureNotify (X)
+    // Its place is read once its events stop (a manager's animation sends
+    // a burst of them): not before this moment.
+    std::chrono::steady_clock::time_point settleAt;
+    bool structure = false;              // its own structure events selected (it lives in a frame)
     bool netExtents = false;             // the manager gives the frame's extents (ext* are its word)
 };
 
@@ -128,9 +132,16 @@ unsigned modsOfShift(ULONG shift);
 // change it so that hotkeys compare alike.
 ULONG charOfKey(Display *dpy, unsigned keycode, unsigned state, KeySym *ks);
 ULONG scanOfKeycode(unsigned keycode);
+ULONG altVkOfKey(Display *dpy, unsigned keycode, unsigned state);
 
 // Keeps Xlib from ending the process when the connection is lost.
 void installExitHandler(Display *d);
+
+// Drops from other X programs (xdnd.cpp): marks one of our windows as a
+// target; takes the XDND messages and selection answers of the event
+// thread (true when the event was one of them).
+void xdndMakeAware(Display *d, ::Window w);
+bool xdndEvent(Display *d, XEvent &ev, LONG screenH);
 
 class X11Driver final : public Driver {
 public:
@@ -150,6 +161,8 @@ public:
     void setSurfaceTitle(HWND hwnd, const std::string &title) override;   // ourwindows.cpp
     void grabKeyboard(HWND hwndTop) override;                             // ourwindows.cpp
     void grabPointer(HWND hwndTop) override;                              // ourwindows.cpp
+    void focusSurface(HWND hwndTop) override;                             // ourwindows.cpp
+    bool claimDisplayService(const char *name) override;                  // ourwindows.cpp
     void setSurfaceRect(HWND hwnd, const RECTL &rc) override;
     void restackSurface(HWND hwnd, const StackRef &behind) override;
     cairo_surface_t *surface(HWND hwnd) override;
@@ -162,6 +175,7 @@ public:
     void applyForeign(const std::vector<ForeignOp> &ops) override;
     void closeForeign(ULONG id) override;
     void activateForeign(ULONG id) override;
+    void focusForeign(ULONG id) override;
     std::vector<ForeignInfo> enumForeign() override;
     bool grabKey(ULONG vk, ULONG ch, ULONG shift) override;
     void ungrabKey(ULONG vk, ULONG ch, ULONG shift) override;
@@ -202,7 +216,12 @@ private:
     void markDirty(::Window w, unsigned what = kReadAll) { dirty_[w] |= what; }
     bool readGeometry(Client &c, unsigned what);
     void refresh(Client &c, unsigned what);
-    void refreshDirty(size_t most = SIZE_MAX);
+    // Reads what is marked; a geometry read waits until the client's events
+    // have settled. Returns ms until the next waiting one is due, or -1.
+    int refreshDirty(size_t most = SIZE_MAX);
+    void moved(Client &c);               // an event about its place arrived
+    const Client *settling(::Window w, unsigned what, std::chrono::steady_clock::time_point now) const;
+    bool dueDirty() const;               // something marked can be read now
     void updateStacking();
     void dropClient(::Window w);
     Client *clientOf(ULONG id);
@@ -237,6 +256,7 @@ private:
     Hit hitTest(RawInput &in);
     void readModifierMap();
     void keyInput(RawInput &in, unsigned keycode, unsigned state, bool down);
+    bool focusOnOurs(::Window focus);    // the server's focus is one of our windows
     std::vector<unsigned> lockCombos() const;
 
     // root (root.cpp)
@@ -287,6 +307,7 @@ private:
     // keys
     std::vector<Grab> grabs_;
     HWND kbdGrab_ = 0;        // our popup holding the keyboard, or 0
+    HWND focusPending_ = 0;   // to get the focus once the server shows it
     HWND ptrGrab_ = 0;        // our popup holding the pointer, or 0
     HWND ptrGrabPending_ = 0; // a pointer grab to try again (another client's ended first)
     void tryPointerGrab(HWND hwndTop);          // mu_ held

@@ -212,9 +212,17 @@ bool X11Driver::open(DriverSink *sink)
     scan();
     refreshDirty();
     updateStacking();
-    startRecord();
     XFlush(dpy_);
-    thread_ = std::thread([this] { eventThread(); });
+    // Global input is recorded on a connection of its own, set up by the
+    // event thread: the start does not wait for a second connection.
+    thread_ = std::thread([this] {
+        {
+            std::lock_guard lk(mu_);
+            if (!stop_ && usable())
+                startRecord();
+        }
+        eventThread();
+    });
     return true;
 }
 
@@ -281,11 +289,13 @@ void X11Driver::eventThread()
                 if (!lost_) {
                     if (needScan_)
                         scan();
-                    refreshDirty(kRefreshSlice);
+                    int settling = refreshDirty(kRefreshSlice);
                     updateStacking();
                     int due = putsDue();
                     if (due >= 0)
                         timeout = due;
+                    if (settling >= 0)
+                        timeout = std::min(timeout, settling);
                     XFlush(dpy_);
                 }
             }
@@ -304,7 +314,7 @@ void X11Driver::eventThread()
             if (lost_) {
                 if (lostReported_ && reports_.empty())
                     return;
-            } else if (XEventsQueued(dpy_, QueuedAlready) > 0 || !reports_.empty() || !dirty_.empty()) {
+            } else if (XEventsQueued(dpy_, QueuedAlready) > 0 || !reports_.empty() || dueDirty()) {
                 // Read meanwhile by a call of the window manager: the
                 // socket will not wake us for these.
                 continue;

@@ -1,5 +1,6 @@
 // The startup parameters, ShutDown and About dialogs run from the
 // program's resources, driven by real key input and the responder.
+#include "helplib.hpp"
 #include "sessiontest.hpp"
 #include "os2test_driver.h"
 #include "snapshot.hpp"
@@ -213,14 +214,9 @@ TEST_F(Dialogs, AboutEndsWithItsButtonsAndShowsPanel302)
 // The help buttons against the program's own help library.
 TEST_F(Dialogs, HelpButtonsShowTheirPanelsOfTheHelpLibrary)
 {
-    HELPINIT hi;
-    std::memset(&hi, 0, sizeof(hi));
-    hi.cb = sizeof(hi);
-    hi.pszHelpWindowTitle = (PSZ)"";
-    std::string library = std::string(ZEQ_BIN_DIR) + "/zeq.hlp";
-    hi.pszHelpLibraryName = library.data();
-    HWND hwndInstance = WinCreateHelpInstance(hab, &hi);
-    ASSERT_NE(hwndInstance, NULLHANDLE) << hi.ulReturnCode;
+    ULONG ulCode = 0;
+    HWND hwndInstance = os2test::CreateProgramHelp(hab, &ulCode);
+    ASSERT_NE(hwndInstance, NULLHANDLE) << ulCode;
     HookParameters.hwndHelp = hwndInstance;
     struct Case { ULONG id; PFNWP proc; ULONG button; const char *title; } cases[] = {
         {IDD_STARTUPPARAMETERS, StartupDialogProcedure, IDPB_SPHELP, "Startup Parameters"},

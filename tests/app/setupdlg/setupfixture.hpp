@@ -117,14 +117,16 @@ protected:
     {
         MenuTest::SetUp();
         programAnswer() = ProgramAnswer{};
+        pfnSaved = pfnProgramDialog;
         pfnProgramDialog = FakeProgramDialog;
         HookParameters.ulStatusFlag |= DS_SPOOLER;
     }
     void TearDown() override
     {
-        pfnProgramDialog = nullptr;
+        pfnProgramDialog = pfnSaved;
         MenuTest::TearDown();
     }
+    PFNPROGRAMDIALOG pfnSaved = nullptr;
     // Reads the file and shows its top level in the dialog.
     PMENUDATA loadMenu(const std::string &body)
     {

@@ -730,7 +730,6 @@ TEST_F(X11Driver, GrabbedKeysStayFromTheFocusedClient)
     EXPECT_EQ(k.in.ch, ULONG('a'));
     EXPECT_EQ(k.in.foreign, wi.id);
     EXPECT_TRUE(gotKey(w, XK_a, 2000ms));
-
     ASSERT_TRUE(drv->grabKey(VK_F6, 0, KC_CTRL));
     m = sink.mark();
     run("xdotool key ctrl+F6");
@@ -759,6 +758,19 @@ TEST_F(X11Driver, GrabbedKeysStayFromTheFocusedClient)
     XUngrabKey(dpy, f7, ControlMask, root);
     XSync(dpy, False);
     EXPECT_TRUE(drv->grabKey(VK_F7, 0, KC_CTRL));
+    // Alt+Print is SysRq, as the keyboard has it with Alt. (Openbox runs a
+    // screenshot program on Print: bare only.)
+    if (wmName().empty()) {
+        focus(w);
+        XSync(dpy, False);
+        m = sink.mark();
+        run("xdotool key alt+Print");
+        ASSERT_TRUE(sink.waitFor(
+            [&](const Sink::Event &e) { return e.kind == Sink::Event::Input && e.in.kind == RawInput::KeyDown && e.in.vk && e.in.vk != VK_ALT; },
+            5000ms, m, &k));
+        EXPECT_EQ(k.in.vk, ULONG(VK_SYSRQ));
+        EXPECT_EQ(k.in.shift & KC_ALT, ULONG(KC_ALT));
+    }
     XDestroyWindow(dpy, w);
     XSync(dpy, False);
 }

@@ -145,19 +145,28 @@ TEST_F(ProgramRun, ProfileIsCreatedOnCloseAndReadBackWhileASecondCopyIsRefused)
     EXPECT_EQ(ReadFile(log2).find("3103\t"), std::string::npos) << "the profile was read back";
 }
 
-TEST_F(ProgramRun, QuitFromOutsideIsRefusedAsTheShellProcess)
+// As the shell process a quit from outside is refused; the session's end
+// (SIGTERM) is not: it closes, saving the profile, as the forced exit does.
+TEST_F(ProgramRun, QuitFromOutsideIsRefusedAsTheShellProcessButTheSessionEnds)
 {
     std::string log = dir + "/shell.log";
     pid_t pid = Start(log, "C:\\TOOLS\\ZEQ.EXE");
     ASSERT_TRUE(WaitUntilRunning(pid));
-    kill(pid, SIGTERM);
+    kill(pid, SIGINT);
     usleep(800 * 1000);
     int status;
     EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the shell process keeps running";
     EXPECT_NE(ReadFile(log).find("3113\tZeq: User Information\tZeq is running as the WPS (WorkPlace Shell) process."),
               std::string::npos) << ReadFile(log);
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    struct stat st;
+    EXPECT_NE(stat((dir + "/zeq.ini").c_str(), &st), 0) << "nothing saved yet";
+
+    kill(pid, SIGTERM);
+    ASSERT_EQ(WaitExit(pid, 20), 0) << ReadFile(log);
+    EXPECT_NE(ReadFile(log).find("256\tZeq - Vantrel\tAre you sure you want to close Zeq?"), std::string::npos)
+        << ReadFile(log);
+    ASSERT_EQ(stat((dir + "/zeq.ini").c_str(), &st), 0) << "the profile was not saved";
+    EXPECT_GT(st.st_size, 20);
 }
 
 TEST_F(ProgramRun, MissingOrOutdatedHookLibraryEndsTheStart)

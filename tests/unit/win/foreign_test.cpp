@@ -181,10 +181,12 @@ TEST_F(Foreign, StartedProgramsFirstWindowTakesTheRequestedPlacement)
         EXPECT_EQ(fi.maximized, c.maximized);
         EXPECT_TRUE(os2::sameRect(fi.rc, c.rc)) << fi.rc.xLeft << "," << fi.rc.yBottom;
         EXPECT_EQ(os2test::activeForeign() == first, c.active);
-        // The window manager's picture is the driver's.
+        // The window manager's picture is the driver's; a minimized
+        // window's is its icon at the corner of the place it keeps.
         SWP swp;
         WinQueryWindowPos(os2test::foreignHwnd(first), &swp);
-        EXPECT_TRUE(os2::sameRect(RECTL{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy}, fi.rc));
+        const RECTL pictured = c.minimized ? RECTL{fi.rc.xLeft, fi.rc.yBottom, fi.rc.xLeft + 40, fi.rc.yBottom + 40} : fi.rc;
+        EXPECT_TRUE(os2::sameRect(RECTL{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy}, pictured));
         EXPECT_EQ((swp.fl & SWP_SHOW) != 0, c.visible);
         ASSERT_TRUE(os2test::queryForeign(second, &fi));
         EXPECT_TRUE(fi.visible);
@@ -250,6 +252,98 @@ TEST_F(Foreign, SendHooksSeeCreationMovesAndDestruction)
             msgs.push_back(e.second);
     std::vector<ULONG> expected = {WM_CREATE, WM_WINDOWPOSCHANGED, WM_WINDOWPOSCHANGED, WM_SHOW, WM_DESTROY};
     EXPECT_EQ(msgs, expected);
+}
+
+// A minimized window of another program is an icon, as on PM: minimized,
+// with an icon-sized place at the corner of the place it returns to; a
+// move of it moves the window itself.
+TEST_F(Foreign, MinimizedWindowHasAnIconSizedPlace)
+{
+    ULONG id = os2test::createForeign("XTerm", "icon", RECTL{100, 200, 500, 500});
+    HWND f = os2test::foreignHwnd(id);
+    os2test::memoryDriver().setForeignState(id, true, false);
+    os2test::pumpMessages();
+    SWP swp;
+    ASSERT_TRUE(WinQueryWindowPos(f, &swp));
+    EXPECT_TRUE(swp.fl & SWP_MINIMIZE);
+    EXPECT_EQ(swp.x, 100);
+    EXPECT_EQ(swp.y, 200);
+    EXPECT_EQ(swp.cx, 40);
+    EXPECT_EQ(swp.cy, 40);
+    RECTL rc;
+    ASSERT_TRUE(os2test::restoreRect(f, &rc));
+    EXPECT_EQ(rc.xRight - rc.xLeft, 400);
+    EXPECT_EQ(rc.yTop - rc.yBottom, 300);
+    // Only its picture is small: nothing is hit beside the icon.
+    POINTL pt{300, 400};
+    EXPECT_NE(WinWindowFromPoint(HWND_DESKTOP, &pt, FALSE), f);
+
+    ASSERT_TRUE(WinSetWindowPos(f, 0, 1100, 200, 0, 0, SWP_MOVE | SWP_NOADJUST));
+    os2test::pumpMessages();
+    os2::ForeignInfo info;
+    ASSERT_TRUE(os2test::queryForeign(id, &info));
+    EXPECT_EQ(info.rc.xLeft, 1100);
+    EXPECT_EQ(info.rc.xRight - info.rc.xLeft, 400) << "the window keeps its size";
+    ASSERT_TRUE(WinQueryWindowPos(f, &swp));
+    EXPECT_EQ(swp.x, 1100);
+    EXPECT_EQ(swp.cx, 40);
+
+    os2test::memoryDriver().setForeignState(id, false, false);
+    os2test::pumpMessages();
+    ASSERT_TRUE(WinQueryWindowPos(f, &swp));
+    EXPECT_FALSE(swp.fl & SWP_MINIMIZE);
+    EXPECT_EQ(swp.cx, 400);
+    EXPECT_EQ(swp.cy, 300);
+}
+
+// A change of stacking is a z-order change of the windows it reorders,
+// whoever made it: another program raising itself, or our own batch.
+std::vector<std::pair<HWND, ULONG>> g_posChanged;
+VOID EXPENTRY RecordPosChanged(HAB, PSMHSTRUCT psmh, BOOL)
+{
+    if (psmh->msg == WM_WINDOWPOSCHANGED)
+        g_posChanged.push_back({psmh->hwnd, ((PSWP)psmh->mp1)->fl});
+}
+
+TEST_F(Foreign, SendHooksSeeStackingChanges)
+{
+    ULONG a = os2test::createForeign("XTerm", "a", RECTL{0, 0, 100, 100});
+    ULONG b = os2test::createForeign("XTerm", "b", RECTL{200, 0, 300, 100});
+    HWND ha = os2test::foreignHwnd(a), hb = os2test::foreignHwnd(b);
+    os2test::pumpMessages();
+    ASSERT_TRUE(WinSetHook(hab(), NULLHANDLE, HK_SENDMSG, (PFN)RecordPosChanged, NULLHANDLE));
+    auto flagsOf = [](HWND h) {
+        ULONG fl = 0;
+        for (auto &e : g_posChanged)
+            if (e.first == h)
+                fl |= e.second;
+        return fl;
+    };
+
+    g_posChanged.clear();
+    os2test::memoryDriver().raiseForeign(a);     // the program raised itself
+    os2test::pumpMessages();
+    EXPECT_TRUE(flagsOf(ha) & SWP_ZORDER);
+    EXPECT_FALSE(flagsOf(ha) & SWP_MOVE);
+
+    g_posChanged.clear();
+    SWP swp{};
+    swp.hwnd = hb;
+    swp.hwndInsertBehind = HWND_TOP;
+    swp.x = 250;
+    swp.y = 10;
+    swp.fl = SWP_MOVE | SWP_ZORDER | SWP_NOADJUST;
+    ASSERT_TRUE(WinSetMultWindowPos(hab(), &swp, 1));
+    os2test::pumpMessages();
+    EXPECT_EQ(flagsOf(hb) & (SWP_MOVE | SWP_ZORDER), (ULONG)(SWP_MOVE | SWP_ZORDER));
+    // The driver's report of the same change tells nothing twice.
+    EXPECT_EQ(g_posChanged.size(), 1u + (flagsOf(ha) ? 1u : 0u));
+
+    g_posChanged.clear();
+    ASSERT_TRUE(WinSetMultWindowPos(hab(), &swp, 1));   // already there
+    os2test::pumpMessages();
+    EXPECT_EQ(flagsOf(hb), 0u);
+    WinReleaseHook(hab(), NULLHANDLE, HK_SENDMSG, (PFN)RecordPosChanged, NULLHANDLE);
 }
 
 } // namespace
