@@ -143,9 +143,12 @@ protected:
             pfnProgramDialog = StandInNotebook;
             std::atomic<bool> fEnded{false};
             std::thread driver([&] {
+                // The first queue of the process is the desktop's: ours
+                // comes only once the program has its own.
+                bool fUp = WaitFor([] { return HookParameters.hwndThread && HookParameters.hwndClient; });
                 HAB hab = WinInitialize(0);
                 HMQ hmq = WinCreateMsgQueue(hab, 50);
-                bool fUp = WaitFor([] { return HookParameters.hwndFrame && WinIsWindowVisible(HookParameters.hwndFrame); });
+                fUp = fUp && WaitFor([] { return WinIsWindowVisible(HookParameters.hwndFrame) != FALSE; });
                 EXPECT_TRUE(fUp) << "the program did not come up";
                 if (fUp) {
                     script();
