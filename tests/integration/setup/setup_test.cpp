@@ -1,14 +1,16 @@
 // Editing the menu inside the program: the real start-up and main loop on
-// the memory driver, driven by mouse input. The popup menu's "Config ~Menu"
-// opens the setup dialog; Add Program (the program notebook's place taken
-// by a stand-in that fills the record) and Save write the file; the next
-// start of the program reads the entry back and its popup item starts it.
+// the memory driver, driven by mouse and keyboard input. The popup menu's
+// "Config ~Menu" opens the setup dialog; Add Program opens the program
+// notebook, whose first page gets the program typed in; Save writes the
+// file; the next start of the program reads the entry back and its popup
+// item starts it.
 //
 // Each start runs in a child process of its own, so that it is a fresh
 // program with fresh state; the child's test failures are its exit code.
 #include "zeqmain.h"
 #include "menutree.h"
 #include "setupdlg.h"
+#include "proginst.h"
 #include "os2test_dlg.h"
 #include "os2test_driver.h"
 #include "snapshot.hpp"
@@ -28,7 +30,7 @@
 
 namespace {
 
-std::atomic<HWND> hwndSetup{NULLHANDLE};
+std::atomic<HWND> hwndSetup{NULLHANDLE}, hwndNotebook{NULLHANDLE};
 std::string recorder, outFile;
 
 ULONG APIENTRY Answer(PVOID, const OS2TESTBOX *pbox)
@@ -42,23 +44,16 @@ VOID APIENTRY OnDialog(PVOID, HWND hwnd, ULONG id)
 {
     if (id == IDD_MENUSETUP)
         hwndSetup = hwnd;
+    if (id == IDD_PROGRAMINSTALLATION)
+        hwndNotebook = hwnd;
 }
 
 VOID APIENTRY OnEnd(PVOID, HWND, ULONG id, ULONG)
 {
     if (id == IDD_MENUSETUP)
         hwndSetup = NULLHANDLE;
-}
-
-// What the user would type into the program notebook.
-ULONG StandInNotebook(HWND, PSESSIONDATA pSD)
-{
-    CopyText((PCHAR)pSD->PgmTitle, "~Recorder", sizeof(pSD->PgmTitle));
-    CopyText((PCHAR)pSD->WindowTitle, "Recorder", sizeof(pSD->WindowTitle));
-    CopyText((PCHAR)pSD->PgmName, recorder.c_str(), sizeof(pSD->PgmName));
-    CopyText((PCHAR)pSD->PgmInputs, outFile.c_str(), sizeof(pSD->PgmInputs));
-    pSD->SessionType = PROG_PM;
-    return DID_OK;
+    if (id == IDD_PROGRAMINSTALLATION)
+        hwndNotebook = NULLHANDLE;
 }
 
 bool WaitFor(const std::function<bool()> &pred, int ms = 10000)
@@ -140,7 +135,6 @@ protected:
         if (pid == 0) {
             OS2TESTRESPONDER r{Answer, OnDialog, OnEnd, nullptr};
             Os2TestSetResponder(&r);
-            pfnProgramDialog = StandInNotebook;
             std::atomic<bool> fEnded{false};
             std::thread driver([&] {
                 // The first queue of the process is the desktop's: ours
@@ -185,6 +179,30 @@ TEST_F(MenuEditing, ProgramAddedInTheSetupDialogIsSavedReadBackAndStarts)
         WinSendMsg(HookParameters.hwndPopupMenu, MM_QUERYITEM, MPFROM2SHORT(ID_CONFIGMENU, TRUE), MPFROMP(&mi));
         EXPECT_EQ(mi.afAttribute & MIA_DISABLED, MIA_DISABLED) << "Config ~Menu is off while the dialog is up";
         ClickWindow(WinWindowFromID(dlg, IDPB_ADDPROGRAM));
+        ASSERT_TRUE(WaitFor([] { return hwndNotebook.load() != NULLHANDLE; })) << "no notebook";
+        DosSleep(200);
+        HWND book = WinWindowFromID(hwndNotebook, IDNB_PROGRAM);
+        ULONG idPage = LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, MPVOID, MPFROM2SHORT(BKA_FIRST, BKA_MAJOR)));
+        HWND page1 = (HWND)LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEWINDOWHWND, MPFROMLONG(idPage), MPVOID));
+        ASSERT_NE(page1, NULLHANDLE);
+        // The user types into the first page's fields.
+        for (auto [id, text] : {std::pair<ULONG, std::string>{IDEF_PGMTITLE, "~Recorder"},
+                                {IDEF_PGMNAME, recorder}, {IDEF_PGMINPUTS, outFile}}) {
+            HWND field = WinWindowFromID(page1, id);
+            ClickWindow(field);
+            DosSleep(50);
+            WinSendMsg(field, EM_SETSEL, MPFROM2SHORT(0, 600), 0);
+            os2test::typeText(text.c_str());
+            EXPECT_TRUE(WaitFor([&] {
+                char sz[300] = "";
+                WinQueryWindowText(field, sizeof sz, sz);
+                return text == sz;
+            })) << "typed into " << id;
+        }
+        DosSleep(200);
+        os2test::snapshotScreen("setup_notebook");
+        ClickWindow(WinWindowFromID(hwndNotebook, DID_OK));
+        ASSERT_TRUE(WaitFor([] { return hwndNotebook.load() == NULLHANDLE; })) << "the notebook stays";
         EXPECT_TRUE(WaitFor([dlg] {
             return LONGFROMMR(WinSendDlgItemMsg(dlg, IDLB_SETUP, LM_QUERYITEMCOUNT, 0, 0)) == 3;
         })) << "the new line";
@@ -199,10 +217,12 @@ TEST_F(MenuEditing, ProgramAddedInTheSetupDialogIsSavedReadBackAndStarts)
         EXPECT_STREQ(sz, "~Recorder") << "in the popup menu at once";
     });
     ASSERT_EQ(rc, 0);
-    EXPECT_EQ(ReadAll(cfg), "PROFILE START\r\nMENUCONTROL\r\nPgmTitle: Config ~Menu\r\nMENUITEM\r\n"
-                            "PgmTitle: ~Recorder\r\nWindowTitle: Recorder\r\nPgmName: " + recorder +
-                                "\r\nPgmInputs: " + outFile + "\r\nSessionType: PROG_PM\r\n"
-                                "MENUCONTROL\r\nPgmTitle: E~xit\tF3\r\nPROFILE END\r\n");
+    std::string saved = ReadAll(cfg);
+    EXPECT_EQ(saved.rfind("PROFILE START\r\nMENUCONTROL\r\nPgmTitle: Config ~Menu\r\nMENUITEM\r\n"
+                          "PgmTitle: ~Recorder\r\n", 0), 0u) << saved;
+    EXPECT_NE(saved.find("PgmName: " + recorder + "\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("PgmInputs: " + outFile + "\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("MENUCONTROL\r\nPgmTitle: E~xit\tF3\r\nPROFILE END\r\n"), std::string::npos) << saved;
     EXPECT_EQ(ReadAll(cfg + ".bak"), before);
     EXPECT_NE(access(outFile.c_str(), F_OK), 0) << "not started yet";
 
