@@ -1255,35 +1255,6 @@ TEST_F(Program, DosSessionRunnerOpensItsWindow)
     std::remove(pidFile.c_str());
 }
 
-// Last, as it ends the program: the forced exit by the keys an X server
-// leaves alone, while another screen is shown. The desktop goes home
-// before Zeq is gone, so no window is left off the screen (bare) or
-// iconified (under a window manager).
-TEST_F(Program, ForcedExitAwayFromHomeLeavesEveryWindowOnTheScreen)
-{
-    ASSERT_TRUE(AtHome());
-    ASSERT_TRUE(ScrollRight());
-    ASSERT_TRUE(WaitFor([] { return AwayAt(termWin, Shifted(termHome, -W)); })) << "xterm not away";
-    ::Window overview = FindTitled("Zeq Overview");
-    ASSERT_NE(overview, 0u) << "no overview window";
-    // The user activates the overview by its title bar.
-    HWND hwndTitle = WinWindowFromID(HookParameters.hwndFrame, FID_TITLEBAR);
-    ASSERT_NE(hwndTitle, NULLHANDLE);
-    RECTL rcTitle = PmRect(hwndTitle);
-    ASSERT_EQ(Xdo("mousemove " + std::to_string((rcTitle.xLeft + rcTitle.xRight) / 2) + " " +
-                  std::to_string(H - 1 - (rcTitle.yBottom + rcTitle.yTop) / 2) + " click 1"), 0);
-    ASSERT_TRUE(WaitFor([&] { return FocusInside(overview); })) << "the overview has no focus";
-    ASSERT_EQ(Xdo("key ctrl+alt+shift+F3"), 0);
-    ASSERT_TRUE(WaitFor([] { return programEnded.load(); }, 20000ms)) << "Zeq did not end; boxes: " << AllBoxes();
-    RECTL got{};
-    EXPECT_TRUE(WaitFor([&] { return SameRect(got = FrameRect(termWin), termHome); }))
-        << "xterm at " << Str(got) << ", not " << Str(termHome);
-    EXPECT_TRUE(WaitFor([] { return Viewable(termWin) && !Iconic(termWin); }))
-        << "the xterm is not on the screen" << (Iconic(termWin) ? ": left iconified" : "");
-}
-
-} // namespace
-
 namespace {
 
 // What the user types into the program notebook, for the entry the setup
@@ -1345,6 +1316,8 @@ TEST_F(Program, MenuSetupRoundAddsResortsAndSaves)
     ASSERT_TRUE(ClickMenuItem(HookParameters.hwndPopupMenu, ID_CONFIGMENU));
     HWND dlg = WaitDialog(IDD_MENUSETUP);
     ASSERT_NE(dlg, NULLHANDLE) << "no setup dialog; boxes: " << AllBoxes();
+    const ULONG ulBefore = LONGFROMMR(WinSendDlgItemMsg(dlg, IDLB_SETUP, LM_QUERYITEMCOUNT, 0, 0));
+    const ULONG ulLines = ulBefore + 3;
     Shot("setup_700");
 
     // A submenu after the first entry: its title typed into 800.
@@ -1383,22 +1356,22 @@ TEST_F(Program, MenuSetupRoundAddsResortsAndSaves)
     // A program through the notebook's place.
     ASSERT_TRUE(ClickControl(dlg, IDPB_ADDPROGRAM));
     ASSERT_TRUE(WaitFor([&] {
-        return LONGFROMMR(WinSendDlgItemMsg(dlg, IDLB_SETUP, LM_QUERYITEMCOUNT, 0, 0)) == 8;
+        return LONGFROMMR(WinSendDlgItemMsg(dlg, IDLB_SETUP, LM_QUERYITEMCOUNT, 0, 0)) == ulLines;
     })) << "three entries added";
 
     // Resort: the last entry first, then the rest in order.
     ASSERT_TRUE(ClickControl(dlg, IDPB_RESORT));
     HWND dlg750 = WaitDialog(IDD_RESORT);
     ASSERT_NE(dlg750, NULLHANDLE);
-    WinSendDlgItemMsg(dlg750, IDLB_CURRENTORDER, LM_SELECTITEM, MPFROMSHORT(7), MPFROMSHORT(TRUE));
+    WinSendDlgItemMsg(dlg750, IDLB_CURRENTORDER, LM_SELECTITEM, MPFROMSHORT(ulLines - 1), MPFROMSHORT(TRUE));
     ASSERT_TRUE(ClickControl(dlg750, IDPB_REORDER));
     ASSERT_TRUE(WaitFor([&] { return !WinIsWindowEnabled(WinWindowFromID(dlg750, DID_CANCEL)); }));
     std::this_thread::sleep_for(200ms);
     Shot("setup_750");
-    for (int i = 0; i < 7; i++) {
+    for (ULONG i = 0; i + 1 < ulLines; i++) {
         WinSendDlgItemMsg(dlg750, IDLB_CURRENTORDER, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
         ASSERT_TRUE(ClickControl(dlg750, IDPB_REORDER));
-        ULONG left = 6 - (ULONG)i;
+        ULONG left = ulLines - 2 - i;
         ASSERT_TRUE(WaitFor([&] {
             return LONGFROMMR(WinSendDlgItemMsg(dlg750, IDLB_CURRENTORDER, LM_QUERYITEMCOUNT, 0, 0)) == left;
         }));
@@ -1435,3 +1408,32 @@ TEST_F(Program, MenuSetupRoundAddsResortsAndSaves)
     pfnProgramDialog = nullptr;
     std::remove((cfgPath + ".bak").c_str());
 }
+
+// Last, as it ends the program: the forced exit by the keys an X server
+// leaves alone, while another screen is shown. The desktop goes home
+// before Zeq is gone, so no window is left off the screen (bare) or
+// iconified (under a window manager).
+TEST_F(Program, ForcedExitAwayFromHomeLeavesEveryWindowOnTheScreen)
+{
+    ASSERT_TRUE(AtHome());
+    ASSERT_TRUE(ScrollRight());
+    ASSERT_TRUE(WaitFor([] { return AwayAt(termWin, Shifted(termHome, -W)); })) << "xterm not away";
+    ::Window overview = FindTitled("Zeq Overview");
+    ASSERT_NE(overview, 0u) << "no overview window";
+    // The user activates the overview by its title bar.
+    HWND hwndTitle = WinWindowFromID(HookParameters.hwndFrame, FID_TITLEBAR);
+    ASSERT_NE(hwndTitle, NULLHANDLE);
+    RECTL rcTitle = PmRect(hwndTitle);
+    ASSERT_EQ(Xdo("mousemove " + std::to_string((rcTitle.xLeft + rcTitle.xRight) / 2) + " " +
+                  std::to_string(H - 1 - (rcTitle.yBottom + rcTitle.yTop) / 2) + " click 1"), 0);
+    ASSERT_TRUE(WaitFor([&] { return FocusInside(overview); })) << "the overview has no focus";
+    ASSERT_EQ(Xdo("key ctrl+alt+shift+F3"), 0);
+    ASSERT_TRUE(WaitFor([] { return programEnded.load(); }, 20000ms)) << "Zeq did not end; boxes: " << AllBoxes();
+    RECTL got{};
+    EXPECT_TRUE(WaitFor([&] { return SameRect(got = FrameRect(termWin), termHome); }))
+        << "xterm at " << Str(got) << ", not " << Str(termHome);
+    EXPECT_TRUE(WaitFor([] { return Viewable(termWin) && !Iconic(termWin); }))
+        << "the xterm is not on the screen" << (Iconic(termWin) ? ": left iconified" : "");
+}
+
+} // namespace
