@@ -16,12 +16,12 @@
 #include "configfile.h"
 #include "launcher.h"
 #include "smalldlg.h"
+#include "setupdlg.h"
 #include "workthread.h"
 #include "os2rtl.h"
 
 #define ZEQ_UNIT "Zeq - Main Window " ZEQ_VERSION
 
-#define IDD_MENUSETUP           700
 #define IDD_DESKTOPCONFIG       600
 
 ULONG    ulRequestBits;
@@ -346,12 +346,21 @@ static MRESULT Command(HWND hwnd, MPARAM mp1, MPARAM mp2)
     /* The smarticon bar may have been re-created. */
     HookParameters.hwndSmarticonBar = WinWindowFromID(HookParameters.hwndFrame, FID_MENU);
     switch (usId) {
-    case ID_CONFIGMENU:
-        /* The menu setup dialog's procedure is the default one until its
-         * unit provides its own; the dialog then fails to load and the
-         * failure is reported. */
-        GuardedDialog(ID_CONFIGMENU, WinDefDlgProc, IDD_MENUSETUP);
+    case ID_CONFIGMENU: {
+        /* A menu without "Config ~Menu" has no item to disable: a desktop
+         * click while the dialog is up must not open a second one on the
+         * same tree. */
+        static BOOL fSetupOpen = FALSE;
+
+        if (fSetupOpen)
+            break;
+        fSetupOpen = TRUE;
+        GuardedDialog(ID_CONFIGMENU, MenuSetupDialogProcedure, IDD_MENUSETUP);
+        fSetupOpen = FALSE;
+        /* Entries added, changed or removed took or gave back hotkeys. */
+        SyncHotkeyGrabs(FALSE);
         break;
+    }
     case ID_ABOUT:
         GuardedDialog(ID_ABOUT, AboutDialogProcedure, IDD_ABOUT);
         break;

@@ -10,6 +10,8 @@
 #define CFG_SCAN_SIZE           256     /* lines before "PROFILE START" */
 #define CFG_LEVEL_ITEMS         32767   /* items of one PM menu window at most */
 
+#define CFG_BACKUP_SUFFIX       ".bak"  /* the file saved before, beside it */
+
 #define CFG_TEXT_NOOPEN_READ    "Cannot open confguration file - assuming empty file"
 #define CFG_TEXT_INVALID        "Configuration file does not contain valid data - assuming empty file"
 #define CFG_TEXT_TOOMANY        "The menu holds more entries than the popup menu can show - the rest is kept but not shown - continuing..."
@@ -45,8 +47,9 @@ VOID ReadConfiguration(HWND hwndOwner);
  * HookParameters.pConfigFile; FALSE when a write failed. */
 BOOL SaveMenuData(PMENUDATA pFirst);
 /* Writes pMenuRoot to pszConfigFile: a new file beside it that replaces
- * the old one only once it is complete. A failure leaves the old file,
- * is reported, and gives FALSE. */
+ * the old one only once it is complete, the old one kept as its name with
+ * CFG_BACKUP_SUFFIX. A failure leaves the old file, is reported, and gives
+ * FALSE. */
 BOOL SaveConfiguration(HWND hwndOwner);
 
 #ifdef __cplusplus

@@ -154,7 +154,10 @@ BOOL SaveConfiguration(HWND hwndOwner)
         fOk = SaveMenuData(HookParameters.pMenuRoot) && fOk;
         fOk = fputs("PROFILE END\n", pFile) >= 0 && fOk;
         HookParameters.pConfigFile = NULL;
-        fOk = os2_fclose_save(pFile, fOk, NULL) == 0 && fOk;
+        /* The file saved before stays beside the new one as one backup
+         * generation (zeq.cfg.bak), so a menu saved by mistake can be got
+         * back; it is kept in the same step that puts the new one in place. */
+        fOk = os2_fclose_save(pFile, fOk, CFG_BACKUP_SUFFIX) == 0 && fOk;
     }
     if (!fOk)
         USERINFO(hwndOwner, IDMB_CONFIGFILE, MB_MOVEABLE | MB_HELP | MB_INFORMATION, CFG_TEXT_NOSAVE);

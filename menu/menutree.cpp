@@ -203,8 +203,8 @@ VOID SessionDataToMenuData(PMENUDATA pMD, PSESSIONDATA pSD)
         if (pSD->PgmDosSettings)
             pMD->PgmDosSettings = pSD->PgmDosSettings;
     } else {
-        if (pSD->PgmDosSettings != pMD->PgmDosSettings)
-            free(pMD->PgmDosSettings);
+        /* A record text that differs from the node's replaced it, and its
+         * editor released the node's (so it is not released twice). */
         free(pSD->PgmDosSettings);
         pMD->PgmDosSettings = NewText("");
         pSD->PgmDosSettings = NewText("");
@@ -213,8 +213,6 @@ VOID SessionDataToMenuData(PMENUDATA pMD, PSESSIONDATA pSD)
         if (pSD->PgmEnvironment)
             pMD->PgmEnvironment = pSD->PgmEnvironment;
     } else {
-        if (pSD->PgmEnvironment != pMD->PgmEnvironment)
-            free(pMD->PgmEnvironment);
         free(pSD->PgmEnvironment);
         pMD->PgmEnvironment = NewText("");
         pSD->PgmEnvironment = NewText("");

@@ -122,6 +122,27 @@ static BOOL BreakEntryBefore(PMENUDATA pMD)
     return TRUE;
 }
 
+/* Adds or removes the break style on the item of pItem. */
+static BOOL SetBreakStyle(PMENUDATA pItem, BOOL fOn)
+{
+    MENUITEM mi;
+    HWND     hwnd;
+
+    if (!QueryNodeItem(pItem, &mi, &hwnd)) {
+        ReportMenuError();
+        return FALSE;
+    }
+    if (fOn)
+        mi.afStyle |= MIS_BREAKSEPARATOR;
+    else
+        mi.afStyle &= ~MIS_BREAKSEPARATOR;
+    if (!WinSendMsg(hwnd, MM_SETITEM, MPFROM2SHORT(0, TRUE), MPFROMP(&mi))) {
+        ReportMenuError();
+        return FALSE;
+    }
+    return TRUE;
+}
+
 static BOOL InsertItem(ULONG ulOperation, PMENUDATA pMD, PMENUDATA pRef)
 {
     MENUITEM miRef, mi;
@@ -231,9 +252,20 @@ static BOOL MoveItem(PMENUDATA pMD, PMENUDATA pRef)
     BOOL fSameMenu = pRef && pMD->hwndItem == pRef->hwndItem;
 
     if (IsBreakSeparator(pMD)) {
-        /* A break has no item: behind a sibling it breaks that sibling's
-         * item; at the front of a level there is nothing to break. */
-        return BreakEntryBefore(pMD) && fSameMenu;
+        /* A break has no item: the entry it followed (its links still say
+         * which) loses the style, the sibling it now follows takes it; at
+         * the front of a level there is nothing to break. */
+        PMENUDATA pOld = ItemNode(PreviousInLevel(pMD));
+        PMENUDATA pNew = fSameMenu ? ItemNode(pRef) : NULL;
+        BOOL fOk = TRUE;
+
+        if (pOld && pOld != pNew)
+            fOk = SetBreakStyle(pOld, FALSE);
+        if (pNew)
+            fOk = SetBreakStyle(pNew, TRUE) && fOk;
+        if (pNew)
+            pMD->hwndItem = pNew->hwndItem;
+        return fOk && fSameMenu;
     }
     if (!QueryItem((LONG)pMD->id, pMD->hwndItem, &mi, &hwndFrom)) {
         ReportMenuError();

@@ -3,6 +3,7 @@
 #include "mainwndfixture.hpp"
 
 #include "smalldlg.h"
+#include "setupdlg.h"
 #include "menutree.h"
 
 #include <algorithm>
@@ -560,11 +561,37 @@ TEST_F(MainWnd, ShutdownAsksUnlessNormalShutdown)
     EXPECT_TRUE(r.boxes().empty()) << "no question of its own";
 }
 
+TEST_F(MainWnd, ConfigMenuRunsDialog700WithItsItemDisabled)
+{
+    PMENUDATA p = AllocateMenuData();
+    HookParameters.pMenuRoot = HookParameters.pMenuCurrent = p;
+    AddPopupItem(ID_CONFIGMENU, "Config ~Menu");
+    os2test::Responder r;
+    USHORT usAttr = 0;
+    std::string title;
+    r.onDialog(IDD_MENUSETUP, [&](HWND dlg) {
+        usAttr = Attr(HookParameters.hwndPopupMenu, ID_CONFIGMENU, MIA_DISABLED);
+        CHAR sz[100] = "";
+        WinQueryWindowText(dlg, sizeof(sz), sz);
+        title = sz;
+        WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    });
+    Command(ID_CONFIGMENU);
+    ASSERT_EQ(r.dialogs().size(), 1u);
+    EXPECT_EQ(r.dialogs()[0].id, 700u);
+    EXPECT_EQ(r.dialogs()[0].result, (ULONG)DID_CANCEL);
+    EXPECT_EQ(title, "Zeq - Vantrel (Setup)");
+    EXPECT_EQ(usAttr, MIA_DISABLED);
+    EXPECT_EQ(Attr(HookParameters.hwndPopupMenu, ID_CONFIGMENU, MIA_DISABLED), 0);
+    EXPECT_TRUE(r.boxes().empty());
+    HookParameters.pMenuRoot = HookParameters.pMenuCurrent = nullptr;
+    FreeMenuData(p);
+}
+
 TEST_F(MainWnd, MissingDialogsAreReportedAndItemsEnabledAgain)
 {
-    AddPopupItem(ID_CONFIGMENU, "Config ~Menu");
     AddPopupItem(ID_CONFIGDESKTOP, "Config ~Desktop");
-    for (USHORT id : {ID_CONFIGMENU, ID_CONFIGDESKTOP}) {
+    for (USHORT id : {ID_CONFIGDESKTOP}) {
         os2test::Responder r;
         r.answerBox(IDMB_DIALOG, MBID_OK);
         Command(id);
@@ -762,13 +789,22 @@ TEST_F(MainWnd, ConfigurationWithoutStartLineOpensSetupOnNextClick)
     EXPECT_TRUE(HookParameters.ulStatusFlag & DS_NOCONFIGMENU);
     EXPECT_TRUE(HookParameters.ulStatusFlag & DS_NOSPOOLER) << "no SpoolerInitialize";
 
-    // The next desktop click asks for the setup dialog, which is not there.
+    // The next desktop click opens the setup dialog instead of the menu.
     r.clear();
-    r.answerBox(IDMB_DIALOG, MBID_OK);
+    bool fMenuShown = true;
+    r.onDialog(IDD_MENUSETUP, [&](HWND dlg) {
+        fMenuShown = WinIsWindowVisible(HookParameters.hwndPopupMenu);
+        // Another click while it is up opens no second one.
+        WinPostMsg(hwndClient, WM_POPUPMENU, MPFROM2SHORT(100, 200), MPVOID);
+        Pump();
+        WinSendMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    });
     WinPostMsg(hwndClient, WM_POPUPMENU, MPFROM2SHORT(100, 200), MPVOID);
     Pump();
-    ASSERT_EQ(r.boxes().size(), 1u);
-    EXPECT_EQ(r.boxes()[0].id, (ULONG)IDMB_DIALOG);
+    ASSERT_EQ(r.dialogs().size(), 1u);
+    EXPECT_EQ(r.dialogs()[0].id, 700u);
+    EXPECT_TRUE(r.boxes().empty());
+    EXPECT_FALSE(fMenuShown);
     EXPECT_FALSE(WinIsWindowVisible(HookParameters.hwndPopupMenu));
     std::remove(host.c_str());
 }

@@ -10,6 +10,8 @@
 #include "../spawn.hpp"
 #include "zeqmain.h"
 #include "profile.h"
+#include "menutree.h"
+#include "setupdlg.h"
 #include "os2test_dlg.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -67,7 +70,30 @@ std::string AllBoxes()
     return s;
 }
 
-const OS2TESTRESPONDER responder{Answer, nullptr, nullptr, nullptr};
+// The dialogs open now, by id (the program's thread runs them).
+std::mutex muDialogs;
+std::map<ULONG, HWND> openDialogs;
+
+VOID APIENTRY DialogUp(PVOID, HWND hwnd, ULONG id)
+{
+    std::lock_guard<std::mutex> g(muDialogs);
+    openDialogs[id] = hwnd;
+}
+
+VOID APIENTRY DialogDown(PVOID, HWND, ULONG id, ULONG)
+{
+    std::lock_guard<std::mutex> g(muDialogs);
+    openDialogs.erase(id);
+}
+
+HWND OpenDialog(ULONG id)
+{
+    std::lock_guard<std::mutex> g(muDialogs);
+    auto it = openDialogs.find(id);
+    return it == openDialogs.end() ? NULLHANDLE : it->second;
+}
+
+const OS2TESTRESPONDER responder{Answer, DialogUp, DialogDown, nullptr};
 
 // ---- small helpers -----------------------------------------------------------------
 
@@ -1227,6 +1253,160 @@ TEST_F(Program, DosSessionRunnerOpensItsWindow)
     }
     std::remove(script.c_str());
     std::remove(pidFile.c_str());
+}
+
+namespace {
+
+// What the user types into the program notebook, for the entry the setup
+// dialog adds: a logo titled with the test's tag.
+ULONG LogoNotebook(HWND, PSESSIONDATA pSD)
+{
+    CopyText((PCHAR)pSD->PgmTitle, "~Logo", sizeof(pSD->PgmTitle));
+    CopyText((PCHAR)pSD->WindowTitle, ("logo-" + tag).c_str(), sizeof(pSD->WindowTitle));
+    CopyText((PCHAR)pSD->PgmName, "xlogo", sizeof(pSD->PgmName));
+    CopyText((PCHAR)pSD->PgmInputs, ("-title logo-" + tag + " -geometry 90x90+300+200").c_str(),
+             sizeof(pSD->PgmInputs));
+    pSD->SessionType = PROG_PM;
+    return DID_OK;
+}
+
+// Clicks the middle of a control of a dialog of ours.
+bool ClickControl(HWND dlg, ULONG id)
+{
+    RECTL r = PmRect(WinWindowFromID(dlg, id));
+    return Xdo("mousemove " + std::to_string((r.xLeft + r.xRight) / 2) + " " +
+               std::to_string(H - 1 - (r.yBottom + r.yTop) / 2) + " click 1") == 0;
+}
+
+HWND WaitDialog(ULONG id)
+{
+    HWND hwnd = NULLHANDLE;
+    WaitFor([&] { return (hwnd = OpenDialog(id)) != NULLHANDLE && WinIsWindowVisible(hwnd); });
+    std::this_thread::sleep_for(300ms);
+    return hwnd;
+}
+
+void Shot(const std::string &name)
+{
+    XImage *img = GrabScreen();
+    ASSERT_NE(img, nullptr);
+    EXPECT_FALSE(SavePng(img, 0, 0, W, H, name).empty());
+    XDestroyImage(img);
+}
+
+} // namespace
+
+// The menu edited inside the program, by mouse and keyboard: a submenu,
+// a separator and a program added, the level resorted, Save; the popup
+// menu has the new entries at once and the new program starts from it.
+TEST_F(Program, MenuSetupRoundAddsResortsAndSaves)
+{
+    pfnProgramDialog = LogoNotebook;
+    const std::string before = [] {
+        std::ifstream f(cfgPath, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    }();
+    const int px = 760, py = 650;
+    const std::string dblClick = "mousemove " + std::to_string(px) + " " + std::to_string(py) +
+                                 " click --repeat 2 --delay 80 1";
+    ASSERT_EQ(Xdo(dblClick), 0);
+    ASSERT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) != FALSE; }))
+        << "no popup menu; boxes: " << AllBoxes();
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(ClickMenuItem(HookParameters.hwndPopupMenu, ID_CONFIGMENU));
+    HWND dlg = WaitDialog(IDD_MENUSETUP);
+    ASSERT_NE(dlg, NULLHANDLE) << "no setup dialog; boxes: " << AllBoxes();
+    const ULONG ulBefore = LONGFROMMR(WinSendDlgItemMsg(dlg, IDLB_SETUP, LM_QUERYITEMCOUNT, 0, 0));
+    const ULONG ulLines = ulBefore + 3;
+    Shot("setup_700");
+
+    // A submenu after the first entry: its title typed into 800.
+    ASSERT_TRUE(ClickControl(dlg, IDPB_ADDSUBMENU));
+    HWND dlg800 = WaitDialog(IDD_MENUINSTALLATION);
+    ASSERT_NE(dlg800, NULLHANDLE);
+    ASSERT_TRUE(ClickControl(dlg800, IDEF_SUBMENUTITLE));
+    // Without a window manager the server's keyboard focus stays with the
+    // program that had it (the xterm) when one of our dialogs comes up or
+    // is clicked: the driver gives it to our windows only for the popup
+    // menu. The user's focus is given as a window manager would.
+    Xdo("search --name 'Menu Installation' windowfocus --sync");
+    Xdo("key End");
+    Xdo("key --repeat 18 BackSpace");
+    Xdo("type Tools");
+    CHAR szTyped[80] = "";
+    bool fTyped = WaitFor([&] {
+        WinQueryDlgItemText(dlg800, IDEF_SUBMENUTITLE, sizeof szTyped, szTyped);
+        return std::string(szTyped) == "Tools";
+    });
+    Shot("setup_800");
+    ASSERT_TRUE(fTyped) << "the field holds " << szTyped;
+    Xdo("key Return");
+    ASSERT_TRUE(WaitFor([] { return OpenDialog(IDD_MENUINSTALLATION) == NULLHANDLE; }));
+
+    // A separator: 850 opens with it checked.
+    ASSERT_TRUE(ClickControl(dlg, IDPB_ADDCONTROL));
+    HWND dlg850 = WaitDialog(IDD_CONTROLADDITION);
+    ASSERT_NE(dlg850, NULLHANDLE);
+    EXPECT_FALSE(WinIsWindowEnabled(WinWindowFromID(dlg850, IDRB_CONFIGMENU)));
+    EXPECT_FALSE(WinIsWindowEnabled(WinWindowFromID(dlg850, IDRB_EXIT)));
+    Shot("setup_850");
+    ASSERT_TRUE(ClickControl(dlg850, DID_OK));
+    ASSERT_TRUE(WaitFor([] { return OpenDialog(IDD_CONTROLADDITION) == NULLHANDLE; }));
+
+    // A program through the notebook's place.
+    ASSERT_TRUE(ClickControl(dlg, IDPB_ADDPROGRAM));
+    ASSERT_TRUE(WaitFor([&] {
+        return LONGFROMMR(WinSendDlgItemMsg(dlg, IDLB_SETUP, LM_QUERYITEMCOUNT, 0, 0)) == ulLines;
+    })) << "three entries added";
+
+    // Resort: the last entry first, then the rest in order.
+    ASSERT_TRUE(ClickControl(dlg, IDPB_RESORT));
+    HWND dlg750 = WaitDialog(IDD_RESORT);
+    ASSERT_NE(dlg750, NULLHANDLE);
+    WinSendDlgItemMsg(dlg750, IDLB_CURRENTORDER, LM_SELECTITEM, MPFROMSHORT(ulLines - 1), MPFROMSHORT(TRUE));
+    ASSERT_TRUE(ClickControl(dlg750, IDPB_REORDER));
+    ASSERT_TRUE(WaitFor([&] { return !WinIsWindowEnabled(WinWindowFromID(dlg750, DID_CANCEL)); }));
+    std::this_thread::sleep_for(200ms);
+    Shot("setup_750");
+    for (ULONG i = 0; i + 1 < ulLines; i++) {
+        WinSendDlgItemMsg(dlg750, IDLB_CURRENTORDER, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
+        ASSERT_TRUE(ClickControl(dlg750, IDPB_REORDER));
+        ULONG left = ulLines - 2 - i;
+        ASSERT_TRUE(WaitFor([&] {
+            return LONGFROMMR(WinSendDlgItemMsg(dlg750, IDLB_CURRENTORDER, LM_QUERYITEMCOUNT, 0, 0)) == left;
+        }));
+    }
+    ASSERT_TRUE(WaitFor([&] { return WinIsWindowEnabled(WinWindowFromID(dlg750, DID_OK)) != FALSE; }));
+    ASSERT_TRUE(ClickControl(dlg750, DID_OK));
+    ASSERT_TRUE(WaitFor([] { return OpenDialog(IDD_RESORT) == NULLHANDLE; }));
+    std::this_thread::sleep_for(200ms);
+    Shot("setup_700_resorted");
+    ASSERT_TRUE(ClickControl(dlg, DID_OK));
+    ASSERT_TRUE(WaitFor([] { return OpenDialog(IDD_MENUSETUP) == NULLHANDLE; })) << "Save did not close";
+
+    std::ifstream f(cfgPath, std::ios::binary);
+    std::string saved((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    size_t pExit = saved.find("PgmTitle: E~xit\tF3"), pClock = saved.find("PgmTitle: ~Clock"),
+           pLogo = saved.find("PgmTitle: ~Logo"), pSep = saved.find("PgmTitle: --- Separator ---"),
+           pTools = saved.find("SUBMENU BEGIN\r\nPgmTitle: Tools\r\nSUBMENU END"),
+           pTerm = saved.find("PgmTitle: ~Terminal");
+    ASSERT_NE(pTools, std::string::npos) << saved;
+    EXPECT_TRUE(pExit < pClock && pClock < pLogo && pLogo < pSep && pSep < pTools && pTools < pTerm) << saved;
+    std::ifstream b(cfgPath + ".bak", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>()), before);
+
+    // The popup menu has it all at once; the new entry starts its program.
+    ASSERT_EQ(Xdo(dblClick), 0);
+    ASSERT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) != FALSE; }));
+    std::this_thread::sleep_for(300ms);
+    Shot("setup_popup");
+    PMENUDATA pLogoEntry = HookParameters.pMenuRoot->Next->Next;
+    ASSERT_STREQ(pLogoEntry->PgmTitle, "~Logo");
+    ASSERT_TRUE(ClickMenuItem(HookParameters.hwndPopupMenu, (USHORT)pLogoEntry->id));
+    EXPECT_TRUE(WaitFor([] { return FindTitled("logo-" + tag) != 0; }, 10000ms))
+        << "the added program did not start; boxes: " << AllBoxes();
+    pfnProgramDialog = nullptr;
+    std::remove((cfgPath + ".bak").c_str());
 }
 
 // Last, as it ends the program: the forced exit by the keys an X server

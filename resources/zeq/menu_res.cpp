@@ -1,0 +1,100 @@
+// menu_res.cpp - the menu setup dialog (700), the resort (750), the submenu
+// title (800), the control addition (850) and their help subtables.
+#include "zeq.h"
+#include "setupdlg.h"
+
+namespace {
+
+#define PUSH        (BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE)
+#define DEFPUSH     (BS_PUSHBUTTON | BS_DEFAULT | WS_GROUP | WS_TABSTOP | WS_VISIBLE)
+#define HELPPUSH    (BS_PUSHBUTTON | BS_HELP | BS_NOPOINTERFOCUS | WS_TABSTOP | WS_VISIBLE)
+#define GROUP       (SS_GROUPBOX | DT_LEFT | DT_TOP | WS_GROUP | WS_VISIBLE)
+#define RADIO       (BS_AUTORADIOBUTTON | WS_TABSTOP | WS_VISIBLE)
+
+const DLGTITEM aMenuSetup[] = {
+    {WC_STATIC, "Submenu/Program Configuration", IDGB_SETUP, 4, 26, 176, 146, GROUP},
+    {WC_LISTBOX, "", IDLB_SETUP, 10, 32, 164, 128, LS_NOADJUSTPOS | WS_GROUP | WS_TABSTOP | WS_VISIBLE},
+    {WC_BUTTON, "Level ~Down >>", IDPB_LEVELDOWN, 186, 154, 80, 14, PUSH | WS_GROUP},
+    {WC_BUTTON, "<< Level ~Up", IDPB_LEVELUP, 186, 138, 80, 14, PUSH},
+    {WC_BUTTON, "Add ~Submenu", IDPB_ADDSUBMENU, 186, 118, 80, 14, PUSH},
+    {WC_BUTTON, "Add ~Program", IDPB_ADDPROGRAM, 186, 102, 80, 14, PUSH},
+    {WC_BUTTON, "Add C~ontrol", IDPB_ADDCONTROL, 186, 86, 80, 14, PUSH},
+    {WC_BUTTON, "Change ~Entry", IDPB_CHANGEENTRY, 186, 66, 80, 14, PUSH},
+    {WC_BUTTON, "~Remove Entry", IDPB_REMOVEENTRY, 186, 50, 80, 14, PUSH},
+    {WC_BUTTON, "Resort ~Menu", IDPB_RESORT, 186, 30, 80, 14, PUSH},
+    {WC_BUTTON, "~Save", DID_OK, 6, 6, 50, 14, DEFPUSH},
+    {WC_BUTTON, "~Cancel", DID_CANCEL, 62, 6, 50, 14, PUSH},
+    {WC_BUTTON, "~Help", IDPB_SETUPHELP, 118, 6, 50, 14, HELPPUSH},
+};
+const DLGTEMPLATE dlgMenuSetup =
+    DLG_TEMPLATE(IDD_MENUSETUP, "Zeq - Vantrel (Setup)", 0, 0, 272, 176,
+                 FS_DLGBORDER | WS_VISIBLE, FCF_TITLEBAR | FCF_SYSMENU, aMenuSetup);
+
+const DLGTITEM aResort[] = {
+    {WC_STATIC, "Current Order", IDGB_CURRENTORDER, 4, 26, 130, 126, GROUP},
+    {WC_LISTBOX, "", IDLB_CURRENTORDER, 10, 32, 118, 108,
+     LS_MULTIPLESEL | LS_NOADJUSTPOS | WS_GROUP | WS_TABSTOP | WS_VISIBLE},
+    {WC_BUTTON, "~Reorder", IDPB_REORDER, 140, 82, 50, 14, PUSH | WS_GROUP},
+    {WC_STATIC, "New  Order", IDGB_NEWORDER, 196, 26, 130, 126, GROUP},
+    {WC_LISTBOX, "", IDLB_NEWORDER, 202, 32, 118, 108, LS_NOADJUSTPOS | WS_GROUP | WS_TABSTOP | WS_VISIBLE},
+    {WC_BUTTON, "~OK", DID_OK, 6, 6, 50, 14, DEFPUSH},
+    {WC_BUTTON, "~Cancel", DID_CANCEL, 62, 6, 50, 14, PUSH},
+    {WC_BUTTON, "~Help", IDPB_RESORTHELP, 118, 6, 50, 14, HELPPUSH},
+};
+const DLGTEMPLATE dlgResort =
+    DLG_TEMPLATE(IDD_RESORT, "Zeq - Vantrel (Resort)", 0, 0, 330, 156,
+                 FS_DLGBORDER | WS_VISIBLE, FCF_TITLEBAR | FCF_SYSMENU, aResort);
+
+const DLGTITEM aSubmenu[] = {
+    {WC_STATIC, "Submenu data", IDGB_SUBMENU, 4, 26, 272, 38, GROUP},
+    {WC_STATIC, "Submenu Title:", IDST_SUBMENUTITLE, 10, 38, 60, 8, SS_TEXT | DT_LEFT | DT_VCENTER | WS_VISIBLE},
+    {WC_ENTRYFIELD, "", IDEF_SUBMENUTITLE, 74, 38, 194, 8,
+     ES_MARGIN | ES_AUTOSCROLL | WS_GROUP | WS_TABSTOP | WS_VISIBLE},
+    {WC_BUTTON, "~Ok", DID_OK, 6, 6, 50, 14, DEFPUSH},
+    {WC_BUTTON, "~Cancel", DID_CANCEL, 62, 6, 50, 14, PUSH},
+    {WC_BUTTON, "~Help", IDPB_SUBMENUHELP, 118, 6, 50, 14, HELPPUSH},
+};
+const DLGTEMPLATE dlgSubmenu =
+    DLG_TEMPLATE(IDD_MENUINSTALLATION, "Zeq - Vantrel (Menu Installation)", 0, 0, 280, 68,
+                 FS_DLGBORDER | WS_VISIBLE, FCF_TITLEBAR | FCF_SYSMENU, aSubmenu);
+
+const DLGTITEM aControl[] = {
+    {WC_STATIC, "Control Styles", IDGB_CONTROLSTYLES, 4, 26, 172, 130, GROUP},
+    {WC_BUTTON, "Configure Popup-Menu Settings", IDRB_CONFIGMENU, 10, 132, 160, 10, RADIO | WS_GROUP},
+    {WC_BUTTON, "Configure Desktop Settings", IDRB_CONFIGDESKTOP, 10, 120, 160, 10, RADIO},
+    {WC_BUTTON, "About Zeq", IDRB_ABOUT, 10, 108, 160, 10, RADIO},
+    {WC_BUTTON, "ShutDown OS/2", IDRB_SHUTDOWN, 10, 96, 160, 10, RADIO},
+    {WC_BUTTON, "Help            F1", IDRB_HELP, 10, 84, 160, 10, RADIO},
+    {WC_BUTTON, "Exit             F3", IDRB_EXIT, 10, 72, 160, 10, RADIO},
+    {WC_BUTTON, "Zeq Spooler", IDRB_SPOOLER, 10, 60, 160, 10, RADIO},
+    {WC_BUTTON, "Break Separator", IDRB_BREAKSEPARATOR, 10, 48, 160, 10, RADIO},
+    {WC_BUTTON, "Menu Separator", IDRB_SEPARATOR, 10, 36, 160, 10, RADIO},
+    {WC_BUTTON, "~Ok", DID_OK, 6, 6, 50, 14, DEFPUSH},
+    {WC_BUTTON, "~Cancel", DID_CANCEL, 62, 6, 50, 14, PUSH},
+    {WC_BUTTON, "~Help", IDPB_CONTROLHELP, 118, 6, 50, 14, HELPPUSH},
+};
+const DLGTEMPLATE dlgControl =
+    DLG_TEMPLATE(IDD_CONTROLADDITION, "Zeq - Vantrel (Control Addition)", 0, 0, 180, 160,
+                 FS_DLGBORDER | WS_VISIBLE, FCF_TITLEBAR | FCF_SYSMENU, aControl);
+
+// Help subtables; the program's help table 3001 (program.cpp) names them
+// for the dialog ids.
+const USHORT aSub3700[] = {2, IDLB_SETUP, HELP_MENUSETUP, IDPB_SETUPHELP, HELP_MENUSETUP, 0};
+const USHORT aSub3750[] = {2, IDLB_CURRENTORDER, HELP_RESORT, IDLB_NEWORDER, HELP_RESORT,
+                           IDPB_RESORTHELP, HELP_RESORT, 0};
+const USHORT aSub3800[] = {2, IDEF_SUBMENUTITLE, HELP_MENUINSTALLATION, IDPB_SUBMENUHELP,
+                           HELP_MENUINSTALLATION, 0};
+const USHORT aSub3850[] = {2, IDRB_SEPARATOR, HELP_CONTROLADDITION, IDPB_CONTROLHELP, HELP_CONTROLADDITION, 0};
+
+} // namespace
+
+OS2_RESOURCES_BEGIN(menu)
+    OS2_RESOURCE(RT_DIALOG, IDD_MENUSETUP, &dlgMenuSetup)
+    OS2_RESOURCE(RT_DIALOG, IDD_RESORT, &dlgResort)
+    OS2_RESOURCE(RT_DIALOG, IDD_MENUINSTALLATION, &dlgSubmenu)
+    OS2_RESOURCE(RT_DIALOG, IDD_CONTROLADDITION, &dlgControl)
+    OS2_RESOURCE(RT_HELPSUBTABLE, 3700, aSub3700)
+    OS2_RESOURCE(RT_HELPSUBTABLE, 3750, aSub3750)
+    OS2_RESOURCE(RT_HELPSUBTABLE, 3800, aSub3800)
+    OS2_RESOURCE(RT_HELPSUBTABLE, 3850, aSub3850)
+OS2_RESOURCES_END(menu)
