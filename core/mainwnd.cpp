@@ -17,12 +17,12 @@
 #include "launcher.h"
 #include "smalldlg.h"
 #include "workthread.h"
+#include "desktopdlg.h"
 #include "os2rtl.h"
 
 #define ZEQ_UNIT "Zeq - Main Window " ZEQ_VERSION
 
 #define IDD_MENUSETUP           700
-#define IDD_DESKTOPCONFIG       600
 
 ULONG    ulRequestBits;
 ULONG    ulTimerTicks;
@@ -372,8 +372,11 @@ static MRESULT Command(HWND hwnd, MPARAM mp1, MPARAM mp2)
         RunDialog(ShutdownDialogProcedure, IDD_SHUTDOWN);
         break;
     case ID_CONFIGDESKTOP:
-        /* As for the menu setup dialog. */
-        GuardedDialog(ID_CONFIGDESKTOP, WinDefDlgProc, IDD_DESKTOPCONFIG);
+        GuardedDialog(ID_CONFIGDESKTOP, DesktopDialogProcedure, IDD_DESKTOPCONFIG);
+        /* "Use Spooler Control Window" may have changed */
+        SetMenuItemDisabled(HookParameters.hwndPopupMenu, ID_SPOOLER,
+                            !(HookParameters.ulStatusFlag & (DS_WORKPLACE | DS_SPOOLER)) ||
+                                (HookParameters.ulStatusFlag & DS_NOSPOOLER));
         break;
     case ID_HELP:
         if (HookParameters.hwndHelp != NULLHANDLE)
