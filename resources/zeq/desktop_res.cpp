@@ -50,13 +50,13 @@ const DLGTITEM aPhysical[] = {
     {WC_ENTRYFIELD, "", IDEF_BACKGROUNDBITMAP, 8, 44, 124, 8, ENTRY},
     {WC_BUTTON, "~Find Bitmap...", IDPB_FINDBITMAP, 138, 40, 58, 14,
      BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE},
-    {WC_BUTTON, "Normal", IDRB_BITMAPNORMAL, 6, 28, 50, 10, RADIO | WS_GROUP},
-    {WC_BUTTON, "Scaled", IDRB_BITMAPSCALED, 60, 28, 50, 10, RADIO},
-    {WC_BUTTON, "Tiled", IDRB_BITMAPTILED, 114, 28, 50, 10, RADIO},
-    {WC_STATIC, "Tile count:", 0xffff, 6, 12, 44, 8, TEXT | WS_GROUP},
-    {WC_SPINBUTTON, "", IDSB_TILECOUNT, 50, 10, 30, 12, SPIN},
-    {WC_STATIC, "Due to an OS/2 bug (PMR 4X472)", 0xffff, 86, 14, 112, 8, TEXT},
-    {WC_STATIC, "don't use tiled style under WARP!", 0xffff, 86, 4, 112, 8, TEXT},
+    {WC_BUTTON, "Normal", IDRB_BITMAPNORMAL, 6, 29, 50, 10, RADIO | WS_GROUP},
+    {WC_BUTTON, "Scaled", IDRB_BITMAPSCALED, 60, 29, 50, 10, RADIO},
+    {WC_BUTTON, "Tiled", IDRB_BITMAPTILED, 114, 29, 50, 10, RADIO},
+    {WC_STATIC, "Tile count:", 0xffff, 6, 18, 44, 8, TEXT | WS_GROUP},
+    {WC_SPINBUTTON, "", IDSB_TILECOUNT, 50, 16, 30, 12, SPIN},
+    {WC_STATIC, "Due to an OS/2 bug (PMR 4X472)", 0xffff, 6, 7, 190, 8, TEXT},
+    {WC_STATIC, "don't use tiled style under WARP!", 0xffff, 6, 0, 190, 8, TEXT},
 };
 const DLGTEMPLATE dlgPhysical =
     DLG_TEMPLATE(IDD_DCPHYSICAL, "", 0, 0, 200, 150, 0, 0, aPhysical);
@@ -72,7 +72,7 @@ const DLGTEMPLATE dlgGeneral =
 // The notebook is sized to its pages when the dialog opens; the frame
 // leaves room for the tabs on the right and the buttons below.
 const DLGTITEM aDesktopConfig[] = {
-    {WC_NOTEBOOK, "", IDNB_DESKTOP, 4, 24, 272, 196,
+    {WC_NOTEBOOK, "", IDNB_DESKTOP, 4, 24, 272, 176,
      BKS_BACKPAGESBR | BKS_MAJORTABRIGHT | BKS_ROUNDEDTABS | BKS_STATUSTEXTLEFT | BKS_TABTEXTCENTER |
      WS_GROUP | WS_TABSTOP | WS_VISIBLE},
     {WC_BUTTON, "~Save", DID_OK, 6, 4, 50, 14, BS_PUSHBUTTON | BS_DEFAULT | WS_GROUP | WS_TABSTOP | WS_VISIBLE},
@@ -81,7 +81,7 @@ const DLGTITEM aDesktopConfig[] = {
      BS_PUSHBUTTON | BS_HELP | BS_NOPOINTERFOCUS | WS_TABSTOP | WS_VISIBLE},
 };
 const DLGTEMPLATE dlgDesktopConfig =
-    DLG_TEMPLATE(IDD_DESKTOPCONFIG, "Zeq - Vantrel (Desktop Configuration)", 0, 0, 280, 224,
+    DLG_TEMPLATE(IDD_DESKTOPCONFIG, "Zeq - Vantrel (Desktop Configuration)", 0, 0, 280, 212,
                  FS_DLGBORDER | WS_VISIBLE, FCF_TITLEBAR | FCF_SYSMENU, aDesktopConfig);
 
 } // namespace
