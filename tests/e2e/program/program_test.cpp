@@ -18,6 +18,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include "../xframe.hpp"
 #include <cairo.h>
 
@@ -1227,6 +1228,124 @@ TEST_F(Program, DosSessionRunnerOpensItsWindow)
     }
     std::remove(script.c_str());
     std::remove(pidFile.c_str());
+}
+
+// The desktop notebook on the real desktop: the program runs it on its own
+// thread; the test finds it among the desktop's windows and works its
+// controls as the user would, then Save. New counts are in force at once
+// (the edge scroll moves the real windows vertically), and "No systemwide
+// Hotkeys" lets the program's key grabs on the server go and takes them
+// again.
+HWND FindDesktopDialog()
+{
+    HWND found = NULLHANDLE;
+    HENUM henum = WinBeginEnumWindows(HWND_DESKTOP);
+    HWND h;
+    while ((h = WinGetNextWindow(henum)) != NULLHANDLE) {
+        CHAR sz[80] = "";
+        WinQueryWindowText(h, sizeof(sz), sz);
+        if (std::strcmp(sz, "Zeq - Vantrel (Desktop Configuration)") == 0 && WinIsWindowVisible(h))
+            found = h;
+    }
+    WinEndEnumWindows(henum);
+    return found;
+}
+
+// The dialog opened by the command, its page windows in tab order.
+std::vector<HWND> OpenDesktopDialog(HWND *phwndDlg)
+{
+    std::vector<HWND> pages;
+    WinPostMsg(HookParameters.hwndClient, WM_COMMAND, MPFROM2SHORT(ID_CONFIGDESKTOP, CMDSRC_MENU), MPVOID);
+    if (!WaitFor([&] { return (*phwndDlg = FindDesktopDialog()) != NULLHANDLE; }))
+        return pages;
+    // filled once WM_SETUPNOTEBOOK has come through the program's queue
+    std::this_thread::sleep_for(300ms);
+    HWND book = WinWindowFromID(*phwndDlg, 601);
+    ULONG id = LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, MPVOID, MPFROM2SHORT(BKA_FIRST, 0)));
+    while (id != 0 && (LONG)id != BOOKERR_INVALID_PARAMETERS) {
+        pages.push_back((HWND)LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEWINDOWHWND, MPFROMLONG(id), MPVOID)));
+        id = LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, MPFROMLONG(id), MPFROM2SHORT(BKA_NEXT, 0)));
+    }
+    return pages;
+}
+
+bool grabFailed;
+int GrabError(Display *, XErrorEvent *e)
+{
+    if (e->error_code == BadAccess)
+        grabFailed = true;
+    return 0;
+}
+
+// Whether another client holds Alt+T on the server: our own grab fails then.
+bool AltTHeldElsewhere()
+{
+    KeyCode kc = XKeysymToKeycode(dpy, XK_t);
+    grabFailed = false;
+    XSync(dpy, False);
+    auto old = XSetErrorHandler(GrabError);
+    XGrabKey(dpy, kc, Mod1Mask, root, True, GrabModeAsync, GrabModeAsync);
+    XSync(dpy, False);
+    if (!grabFailed)
+        XUngrabKey(dpy, kc, Mod1Mask, root);
+    XSync(dpy, False);
+    XSetErrorHandler(old);
+    return grabFailed;
+}
+
+TEST_F(Program, DesktopNotebookAppliesCountsAndHotkeysAtOnce)
+{
+    ASSERT_TRUE(AtHome());
+    ASSERT_TRUE(AltTHeldElsewhere()) << "the program does not hold its hotkey";
+    HWND dlg = NULLHANDLE;
+    std::vector<HWND> pages = OpenDesktopDialog(&dlg);
+    ASSERT_EQ(pages.size(), 3u) << "no notebook; boxes: " << AllBoxes();
+    for (int i = 0; i < 3; i++) {
+        WinSendMsg(WinWindowFromID(dlg, 601), BKM_TURNTOPAGE,
+                   WinSendMsg(WinWindowFromID(dlg, 601), BKM_QUERYPAGEID, MPVOID,
+                              MPFROM2SHORT(i == 0 ? BKA_FIRST : BKA_LAST, 0)),
+                   MPVOID);
+        std::this_thread::sleep_for(300ms);
+        if (i != 1) {
+            XImage *img = GrabScreen();
+            SavePng(img, 0, 0, W, H, std::string("desktopnotebook_") + (i == 0 ? "620" : "680"));
+            XDestroyImage(img);
+        }
+    }
+    WinSendMsg(WinWindowFromID(pages[0], 627), SPBM_SETCURRENTVALUE, MPFROMLONG(2), MPVOID);
+    WinSendMsg(WinWindowFromID(pages[0], 628), SPBM_SETCURRENTVALUE, MPFROMLONG(2), MPVOID);
+    WinSendMsg(WinWindowFromID(pages[2], 684), BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+    WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    ASSERT_TRUE(WaitFor([] { return FindDesktopDialog() == NULLHANDLE; })) << "the dialog stays";
+    EXPECT_EQ(HookParameters.ulVerticalDesktops, 2u);
+    EXPECT_EQ(HookParameters.lVirtualDesktopTop, 2 * H);
+    EXPECT_NE(HookParameters.ulStatusFlag & DS_NOHOTKEYS, 0u);
+    EXPECT_TRUE(WaitFor([] { return !AltTHeldElsewhere(); })) << "the hotkey grab stays with hotkeys off";
+
+    // Up one screen at the top edge: the real windows go down by a screen.
+    Xdo("mousemove 400 " + std::to_string(H / 2));
+    Xdo("mousemove 400 0");
+    EXPECT_TRUE(WaitFor([] { return HookParameters.lVirtualDesktopPosY == H; }))
+        << "no vertical scroll: at " << HookParameters.lVirtualDesktopPosY;
+    EXPECT_TRUE(WaitFor([] { return AwayAt(termWin, RECTL{termHome.xLeft, termHome.yBottom - H, termHome.xRight, termHome.yTop - H}); }))
+        << "xterm at " << Str(FrameRect(termWin));
+    Xdo("mousemove 400 " + std::to_string(H / 2));
+    Xdo("mousemove 400 " + std::to_string(H - 1));
+    EXPECT_TRUE(WaitFor([] { return HookParameters.lVirtualDesktopPosY == 0; }));
+    EXPECT_TRUE(WaitFor([] { return SameRect(FrameRect(termWin), termHome); }));
+    Xdo("mousemove 400 " + std::to_string(H / 2));
+
+    // Back as it was: 3 x 1, hotkeys on.
+    pages = OpenDesktopDialog(&dlg);
+    ASSERT_EQ(pages.size(), 3u);
+    WinSendMsg(WinWindowFromID(pages[0], 627), SPBM_SETCURRENTVALUE, MPFROMLONG(3), MPVOID);
+    WinSendMsg(WinWindowFromID(pages[0], 628), SPBM_SETCURRENTVALUE, MPFROMLONG(1), MPVOID);
+    WinSendMsg(WinWindowFromID(pages[2], 684), BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+    WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    ASSERT_TRUE(WaitFor([] { return FindDesktopDialog() == NULLHANDLE; }));
+    EXPECT_EQ(HookParameters.lVirtualDesktopTop, H);
+    EXPECT_EQ(HookParameters.ulStatusFlag & DS_NOHOTKEYS, 0u);
+    EXPECT_TRUE(WaitFor([] { return AltTHeldElsewhere(); })) << "the hotkey is not taken again";
 }
 
 // Last, as it ends the program: the forced exit by the keys an X server
