@@ -556,8 +556,7 @@ TEST_F(MainWnd, ShutdownAsksUnlessNormalShutdown)
 TEST_F(MainWnd, MissingDialogsAreReportedAndItemsEnabledAgain)
 {
     AddPopupItem(ID_CONFIGMENU, "Config ~Menu");
-    AddPopupItem(ID_CONFIGDESKTOP, "Config ~Desktop");
-    for (USHORT id : {ID_CONFIGMENU, ID_CONFIGDESKTOP}) {
+    for (USHORT id : {ID_CONFIGMENU}) {
         os2test::Responder r;
         r.answerBox(IDMB_DIALOG, MBID_OK);
         Command(id);
@@ -568,6 +567,23 @@ TEST_F(MainWnd, MissingDialogsAreReportedAndItemsEnabledAgain)
         EXPECT_EQ(r.boxes()[0].hwndOwner, hwndFrame);
         EXPECT_EQ(Attr(HookParameters.hwndPopupMenu, id, MIA_DISABLED), 0);
     }
+}
+
+TEST_F(MainWnd, ConfigDesktopRunsDialog600WithItsItemDisabled)
+{
+    AddPopupItem(ID_CONFIGDESKTOP, "Config ~Desktop");
+    os2test::Responder r;
+    USHORT usAttr = 0;
+    r.onDialog(600, [&](HWND dlg) {
+        usAttr = Attr(HookParameters.hwndPopupMenu, ID_CONFIGDESKTOP, MIA_DISABLED);
+        WinDismissDlg(dlg, DID_CANCEL);
+    });
+    Command(ID_CONFIGDESKTOP);
+    ASSERT_EQ(r.dialogs().size(), 1u);
+    EXPECT_EQ(r.dialogs()[0].result, (ULONG)DID_CANCEL);
+    EXPECT_TRUE(r.boxes().empty());
+    EXPECT_EQ(usAttr, MIA_DISABLED);
+    EXPECT_EQ(Attr(HookParameters.hwndPopupMenu, ID_CONFIGDESKTOP, MIA_DISABLED), 0);
 }
 
 TEST_F(MainWnd, AboutRunsDialog550WithItsItemDisabled)

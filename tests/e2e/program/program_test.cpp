@@ -1300,17 +1300,14 @@ TEST_F(Program, DesktopNotebookAppliesCountsAndHotkeysAtOnce)
     HWND dlg = NULLHANDLE;
     std::vector<HWND> pages = OpenDesktopDialog(&dlg);
     ASSERT_EQ(pages.size(), 3u) << "no notebook; boxes: " << AllBoxes();
-    for (int i = 0; i < 3; i++) {
-        WinSendMsg(WinWindowFromID(dlg, 601), BKM_TURNTOPAGE,
-                   WinSendMsg(WinWindowFromID(dlg, 601), BKM_QUERYPAGEID, MPVOID,
-                              MPFROM2SHORT(i == 0 ? BKA_FIRST : BKA_LAST, 0)),
-                   MPVOID);
+    // the first and the last page as the user sees them
+    for (USHORT usOrder : {BKA_FIRST, BKA_LAST}) {
+        HWND book = WinWindowFromID(dlg, 601);
+        WinSendMsg(book, BKM_TURNTOPAGE, WinSendMsg(book, BKM_QUERYPAGEID, MPVOID, MPFROM2SHORT(usOrder, 0)), MPVOID);
         std::this_thread::sleep_for(300ms);
-        if (i != 1) {
-            XImage *img = GrabScreen();
-            SavePng(img, 0, 0, W, H, std::string("desktopnotebook_") + (i == 0 ? "620" : "680"));
-            XDestroyImage(img);
-        }
+        XImage *img = GrabScreen();
+        SavePng(img, 0, 0, W, H, usOrder == BKA_FIRST ? "desktopnotebook_620" : "desktopnotebook_680");
+        XDestroyImage(img);
     }
     WinSendMsg(WinWindowFromID(pages[0], 627), SPBM_SETCURRENTVALUE, MPFROMLONG(2), MPVOID);
     WinSendMsg(WinWindowFromID(pages[0], 628), SPBM_SETCURRENTVALUE, MPFROMLONG(2), MPVOID);
@@ -1346,6 +1343,77 @@ TEST_F(Program, DesktopNotebookAppliesCountsAndHotkeysAtOnce)
     EXPECT_EQ(HookParameters.lVirtualDesktopTop, H);
     EXPECT_EQ(HookParameters.ulStatusFlag & DS_NOHOTKEYS, 0u);
     EXPECT_TRUE(WaitFor([] { return AltTHeldElsewhere(); })) << "the hotkey is not taken again";
+}
+
+// A PNG wallpaper chosen in the notebook, scaled: the root shows its two
+// halves over the whole screen at once; switched off, the root is bare.
+TEST_F(Program, DesktopNotebookSetsAScaledPngBackground)
+{
+    const std::string png = "/tmp/zeq-e2e-wall-" + tag + ".png";
+    // 16 x 2: the halves blend only near the middle when scaled up
+    cairo_surface_t *src = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 16, 2);
+    cairo_t *cr = cairo_create(src);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 0, 0, 8, 2);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_rectangle(cr, 8, 0, 8, 2);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    ASSERT_EQ(cairo_surface_write_to_png(src, png.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(src);
+    std::string os2Path = "C:" + png;
+    for (char &c : os2Path)
+        if (c == '/')
+            c = '\\';
+
+    auto rootAt = [](int x, int y) {
+        XImage *img = GrabScreen();
+        ULONG p = Pixel(img, x, y);
+        XDestroyImage(img);
+        return p;
+    };
+    // two free spots of the root: left and right of the middle
+    const int yFree = H - 100, xLeft = W / 2 - 160, xRight = W - 100;
+
+    HWND dlg = NULLHANDLE;
+    std::vector<HWND> pages = OpenDesktopDialog(&dlg);
+    ASSERT_EQ(pages.size(), 3u);
+    WinSendMsg(WinWindowFromID(pages[1], 658), BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+    WinSetWindowText(WinWindowFromID(pages[1], 659), os2Path.c_str());
+    WinSendMsg(WinWindowFromID(pages[1], 662), BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+    WinSendMsg(WinWindowFromID(dlg, 601), BKM_TURNTOPAGE,
+               WinSendMsg(WinWindowFromID(dlg, 601), BKM_QUERYPAGEID, MPVOID, MPFROM2SHORT(BKA_FIRST, 0)), MPVOID);
+    WinSendMsg(WinWindowFromID(dlg, 601), BKM_TURNTOPAGE,
+               WinSendMsg(WinWindowFromID(dlg, 601), BKM_QUERYPAGEID,
+                          WinSendMsg(WinWindowFromID(dlg, 601), BKM_QUERYPAGEID, MPVOID, MPFROM2SHORT(BKA_FIRST, 0)),
+                          MPFROM2SHORT(BKA_NEXT, 0)),
+               MPVOID);
+    std::this_thread::sleep_for(300ms);
+    {
+        XImage *img = GrabScreen();
+        SavePng(img, 0, 0, W, H, "desktopnotebook_650");
+        XDestroyImage(img);
+    }
+    WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    ASSERT_TRUE(WaitFor([] { return FindDesktopDialog() == NULLHANDLE; }));
+    EXPECT_EQ(HookParameters.ulBackgroundBitmapFlag & 0xffff0000u, 0x00020000u);
+    EXPECT_TRUE(WaitFor([&] { return rootAt(xLeft, yFree) == 0xFF0000 && rootAt(xRight, yFree) == 0x0000FF; }))
+        << std::hex << rootAt(xLeft, yFree) << " " << rootAt(xRight, yFree);
+    {
+        XImage *img = GrabScreen();
+        SavePng(img, 0, 0, W, H, "desktopnotebook_scaledpng");
+        XDestroyImage(img);
+    }
+
+    pages = OpenDesktopDialog(&dlg);
+    ASSERT_EQ(pages.size(), 3u);
+    WinSendMsg(WinWindowFromID(pages[1], 658), BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+    WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    ASSERT_TRUE(WaitFor([] { return FindDesktopDialog() == NULLHANDLE; }));
+    EXPECT_EQ(HookParameters.ulStatusFlag & DS_BACKGROUND, 0u);
+    EXPECT_TRUE(WaitFor([&] { return rootAt(xRight, yFree) != 0x0000FF; })) << "the wallpaper stays";
+    std::remove(png.c_str());
 }
 
 // Last, as it ends the program: the forced exit by the keys an X server
