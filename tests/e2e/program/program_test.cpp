@@ -1345,6 +1345,36 @@ TEST_F(Program, DesktopNotebookAppliesCountsAndHotkeysAtOnce)
     EXPECT_TRUE(WaitFor([] { return AltTHeldElsewhere(); })) << "the hotkey is not taken again";
 }
 
+// "Sliding Focus" checked in the notebook: from Save on the X focus follows
+// the pointer between the real windows; cleared again, it stays put.
+TEST_F(Program, DesktopNotebookTurnsSlidingFocusOnAndOff)
+{
+    ASSERT_TRUE(AtHome());
+    ASSERT_EQ(HookParameters.ulStatusFlag & DS_SLIDINGFOCUS, 0u);
+    for (bool fOn : {true, false}) {
+        SCOPED_TRACE(fOn ? "on" : "off");
+        HWND dlg = NULLHANDLE;
+        std::vector<HWND> pages = OpenDesktopDialog(&dlg);
+        ASSERT_EQ(pages.size(), 3u);
+        WinSendMsg(WinWindowFromID(pages[0], 636), BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+        WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+        ASSERT_TRUE(WaitFor([] { return FindDesktopDialog() == NULLHANDLE; }));
+        EXPECT_EQ((HookParameters.ulStatusFlag & DS_SLIDINGFOCUS) != 0, fOn);
+        Activate(termWin);
+        ASSERT_TRUE(WaitFor([] { return FocusInside(termWin); }));
+        ASSERT_EQ(Xdo("mousemove 200 100"), 0);
+        ASSERT_EQ(Xdo("mousemove 400 300"), 0);
+        ASSERT_EQ(Xdo("mousemove 700 130"), 0);
+        if (fOn) {
+            EXPECT_TRUE(WaitFor([] { return FocusInside(logoWin); })) << "focus on " << FocusedWindow();
+        } else {
+            std::this_thread::sleep_for(500ms);
+            EXPECT_TRUE(FocusInside(termWin)) << "the focus slid: on " << FocusedWindow();
+        }
+        ASSERT_EQ(Xdo("mousemove 400 300"), 0);
+    }
+}
+
 // A PNG wallpaper chosen in the notebook, scaled: the root shows its two
 // halves over the whole screen at once; switched off, the root is bare.
 TEST_F(Program, DesktopNotebookSetsAScaledPngBackground)
