@@ -1346,11 +1346,17 @@ TEST_F(Program, DesktopNotebookAppliesCountsAndHotkeysAtOnce)
 }
 
 // "Sliding Focus" checked in the notebook: from Save on the X focus follows
-// the pointer between the real windows; cleared again, it stays put.
+// the pointer between two real xterms; cleared again, it stays put.
 TEST_F(Program, DesktopNotebookTurnsSlidingFocusOnAndOff)
 {
     ASSERT_TRUE(AtHome());
     ASSERT_EQ(HookParameters.ulStatusFlag & DS_SLIDINGFOCUS, 0u);
+    // a second xterm of this step's own (earlier steps may have closed others)
+    const std::string otherTitle = "slide-" + tag;
+    Child other;
+    ASSERT_TRUE(other.Start({"xterm", "-T", otherTitle, "-geometry", "30x6+600+300"}));
+    ::Window otherWin = 0;
+    ASSERT_TRUE(WaitFor([&] { return (otherWin = FindTitled(otherTitle)) && Viewable(otherWin); })) << "no xterm";
     for (bool fOn : {true, false}) {
         SCOPED_TRACE(fOn ? "on" : "off");
         HWND dlg = NULLHANDLE;
@@ -1362,17 +1368,23 @@ TEST_F(Program, DesktopNotebookTurnsSlidingFocusOnAndOff)
         EXPECT_EQ((HookParameters.ulStatusFlag & DS_SLIDINGFOCUS) != 0, fOn);
         Activate(termWin);
         ASSERT_TRUE(WaitFor([] { return FocusInside(termWin); }));
-        ASSERT_EQ(Xdo("mousemove 200 100"), 0);
+        // into the middle of each real frame, wherever earlier steps left them
+        auto middle = [](::Window w) {
+            RECTL rc = FrameRect(w);
+            return std::to_string((rc.xLeft + rc.xRight) / 2) + " " + std::to_string(H - (rc.yBottom + rc.yTop) / 2);
+        };
+        ASSERT_EQ(Xdo("mousemove " + middle(termWin)), 0);
         ASSERT_EQ(Xdo("mousemove 400 300"), 0);
-        ASSERT_EQ(Xdo("mousemove 700 130"), 0);
+        ASSERT_EQ(Xdo("mousemove " + middle(otherWin)), 0);
         if (fOn) {
-            EXPECT_TRUE(WaitFor([] { return FocusInside(logoWin); })) << "focus on " << FocusedWindow();
+            EXPECT_TRUE(WaitFor([&] { return FocusInside(otherWin); })) << "focus on " << FocusedWindow();
         } else {
             std::this_thread::sleep_for(500ms);
             EXPECT_TRUE(FocusInside(termWin)) << "the focus slid: on " << FocusedWindow();
         }
         ASSERT_EQ(Xdo("mousemove 400 300"), 0);
     }
+    other.Stop();
 }
 
 // A PNG wallpaper chosen in the notebook, scaled: the root shows its two
