@@ -18,11 +18,11 @@
 #include "smalldlg.h"
 #include "setupdlg.h"
 #include "workthread.h"
+#include "desktopdlg.h"
 #include "os2rtl.h"
 
 #define ZEQ_UNIT "Zeq - Main Window " ZEQ_VERSION
 
-#define IDD_DESKTOPCONFIG       600
 
 ULONG    ulRequestBits;
 ULONG    ulTimerTicks;
@@ -357,8 +357,6 @@ static MRESULT Command(HWND hwnd, MPARAM mp1, MPARAM mp2)
         fSetupOpen = TRUE;
         GuardedDialog(ID_CONFIGMENU, MenuSetupDialogProcedure, IDD_MENUSETUP);
         fSetupOpen = FALSE;
-        /* Entries added, changed or removed took or gave back hotkeys. */
-        SyncHotkeyGrabs(FALSE);
         break;
     }
     case ID_ABOUT:
@@ -381,8 +379,11 @@ static MRESULT Command(HWND hwnd, MPARAM mp1, MPARAM mp2)
         RunDialog(ShutdownDialogProcedure, IDD_SHUTDOWN);
         break;
     case ID_CONFIGDESKTOP:
-        /* As for the menu setup dialog. */
-        GuardedDialog(ID_CONFIGDESKTOP, WinDefDlgProc, IDD_DESKTOPCONFIG);
+        GuardedDialog(ID_CONFIGDESKTOP, DesktopDialogProcedure, IDD_DESKTOPCONFIG);
+        /* "Use Spooler Control Window" may have changed */
+        SetMenuItemDisabled(HookParameters.hwndPopupMenu, ID_SPOOLER,
+                            !(HookParameters.ulStatusFlag & (DS_WORKPLACE | DS_SPOOLER)) ||
+                                (HookParameters.ulStatusFlag & DS_NOSPOOLER));
         break;
     case ID_HELP:
         if (HookParameters.hwndHelp != NULLHANDLE)

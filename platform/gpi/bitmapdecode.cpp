@@ -568,13 +568,47 @@ size_t dibInfoSize(const void *info)
 
 } // namespace gpi
 
+namespace {
+
+// PNG files (a Linux user's wallpapers) are decoded by cairo's own reader.
+bool decodePng(const uint8_t *data, size_t size, DecodedImage *out)
+{
+    PngReader pr{data, size, 0};
+    cairo_surface_t *s = cairo_image_surface_create_from_png_stream(readPng, &pr);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return fail(&out->error, "damaged PNG image");
+    }
+    if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) {
+        cairo_surface_t *argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(s),
+                                                           cairo_image_surface_get_height(s));
+        cairo_t *cr = cairo_create(argb);
+        cairo_set_source_surface(cr, s, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(s);
+        s = argb;
+    }
+    out->image = s;
+    out->kind = ImageKind::Bitmap;
+    out->bitCount = 32;
+    return true;
+}
+
+} // namespace
+
 bool decodeImage(const void *data, size_t size, DecodedImage *out, LONG cxWant, LONG cyWant)
 {
+    static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
     if (!out)
         return false;
     *out = DecodedImage{};
     if (!data || size < 6)
         return fail(&out->error, "file too short");
+    if (size >= sizeof pngSignature && std::memcmp(data, pngSignature, sizeof pngSignature) == 0)
+        return decodePng((const uint8_t *)data, size, out);
     Reader r{(const uint8_t *)data, size};
     uint16_t type = r.u16(0);
     if (type == 0 && (r.u16(2) == 1 || r.u16(2) == 2))

@@ -590,9 +590,15 @@ TEST_F(MainWnd, ConfigMenuRunsDialog700WithItsItemDisabled)
 
 TEST_F(MainWnd, MissingDialogsAreReportedAndItemsEnabledAgain)
 {
+    // Both dialogs exist; a dialog that fails (here: ended with DID_ERROR,
+    // as WinDlgBox answers when it cannot create the dialog) is reported.
+    AddPopupItem(ID_CONFIGMENU, "Config ~Menu");
     AddPopupItem(ID_CONFIGDESKTOP, "Config ~Desktop");
-    for (USHORT id : {ID_CONFIGDESKTOP}) {
+    const struct { USHORT id; ULONG dlg; } cmds[] = {{ID_CONFIGMENU, 700}, {ID_CONFIGDESKTOP, 600}};
+    for (const auto &c : cmds) {
+        const USHORT id = c.id;
         os2test::Responder r;
+        r.dismissDialog(c.dlg, DID_ERROR);
         r.answerBox(IDMB_DIALOG, MBID_OK);
         Command(id);
         ASSERT_EQ(r.boxes().size(), 1u) << id;
@@ -602,6 +608,23 @@ TEST_F(MainWnd, MissingDialogsAreReportedAndItemsEnabledAgain)
         EXPECT_EQ(r.boxes()[0].hwndOwner, hwndFrame);
         EXPECT_EQ(Attr(HookParameters.hwndPopupMenu, id, MIA_DISABLED), 0);
     }
+}
+
+TEST_F(MainWnd, ConfigDesktopRunsDialog600WithItsItemDisabled)
+{
+    AddPopupItem(ID_CONFIGDESKTOP, "Config ~Desktop");
+    os2test::Responder r;
+    USHORT usAttr = 0;
+    r.onDialog(600, [&](HWND dlg) {
+        usAttr = Attr(HookParameters.hwndPopupMenu, ID_CONFIGDESKTOP, MIA_DISABLED);
+        WinDismissDlg(dlg, DID_CANCEL);
+    });
+    Command(ID_CONFIGDESKTOP);
+    ASSERT_EQ(r.dialogs().size(), 1u);
+    EXPECT_EQ(r.dialogs()[0].result, (ULONG)DID_CANCEL);
+    EXPECT_TRUE(r.boxes().empty());
+    EXPECT_EQ(usAttr, MIA_DISABLED);
+    EXPECT_EQ(Attr(HookParameters.hwndPopupMenu, ID_CONFIGDESKTOP, MIA_DISABLED), 0);
 }
 
 TEST_F(MainWnd, AboutRunsDialog550WithItsItemDisabled)

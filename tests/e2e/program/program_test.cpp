@@ -20,6 +20,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include "../xframe.hpp"
 #include <cairo.h>
 
@@ -1407,6 +1408,234 @@ TEST_F(Program, MenuSetupRoundAddsResortsAndSaves)
         << "the added program did not start; boxes: " << AllBoxes();
     pfnProgramDialog = nullptr;
     std::remove((cfgPath + ".bak").c_str());
+}
+
+// The desktop notebook on the real desktop: the program runs it on its own
+// thread; the test finds it among the desktop's windows and works its
+// controls as the user would, then Save. New counts are in force at once
+// (the edge scroll moves the real windows vertically), and "No systemwide
+// Hotkeys" lets the program's key grabs on the server go and takes them
+// again.
+HWND FindDesktopDialog()
+{
+    HWND found = NULLHANDLE;
+    HENUM henum = WinBeginEnumWindows(HWND_DESKTOP);
+    HWND h;
+    while ((h = WinGetNextWindow(henum)) != NULLHANDLE) {
+        CHAR sz[80] = "";
+        WinQueryWindowText(h, sizeof(sz), sz);
+        if (std::strcmp(sz, "Zeq - Vantrel (Desktop Configuration)") == 0 && WinIsWindowVisible(h))
+            found = h;
+    }
+    WinEndEnumWindows(henum);
+    return found;
+}
+
+// The dialog opened by the command, its page windows in tab order.
+std::vector<HWND> OpenDesktopDialog(HWND *phwndDlg)
+{
+    std::vector<HWND> pages;
+    WinPostMsg(HookParameters.hwndClient, WM_COMMAND, MPFROM2SHORT(ID_CONFIGDESKTOP, CMDSRC_MENU), MPVOID);
+    if (!WaitFor([&] { return (*phwndDlg = FindDesktopDialog()) != NULLHANDLE; }))
+        return pages;
+    // filled once WM_SETUPNOTEBOOK has come through the program's queue
+    std::this_thread::sleep_for(300ms);
+    HWND book = WinWindowFromID(*phwndDlg, 601);
+    ULONG id = LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, MPVOID, MPFROM2SHORT(BKA_FIRST, 0)));
+    while (id != 0 && (LONG)id != BOOKERR_INVALID_PARAMETERS) {
+        pages.push_back((HWND)LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEWINDOWHWND, MPFROMLONG(id), MPVOID)));
+        id = LONGFROMMR(WinSendMsg(book, BKM_QUERYPAGEID, MPFROMLONG(id), MPFROM2SHORT(BKA_NEXT, 0)));
+    }
+    return pages;
+}
+
+bool grabFailed;
+int GrabError(Display *, XErrorEvent *e)
+{
+    if (e->error_code == BadAccess)
+        grabFailed = true;
+    return 0;
+}
+
+// Whether another client holds Alt+T on the server: our own grab fails then.
+bool AltTHeldElsewhere()
+{
+    KeyCode kc = XKeysymToKeycode(dpy, XK_t);
+    grabFailed = false;
+    XSync(dpy, False);
+    auto old = XSetErrorHandler(GrabError);
+    XGrabKey(dpy, kc, Mod1Mask, root, True, GrabModeAsync, GrabModeAsync);
+    XSync(dpy, False);
+    if (!grabFailed)
+        XUngrabKey(dpy, kc, Mod1Mask, root);
+    XSync(dpy, False);
+    XSetErrorHandler(old);
+    return grabFailed;
+}
+
+TEST_F(Program, DesktopNotebookAppliesCountsAndHotkeysAtOnce)
+{
+    ASSERT_TRUE(AtHome());
+    ASSERT_TRUE(AltTHeldElsewhere()) << "the program does not hold its hotkey";
+    HWND dlg = NULLHANDLE;
+    std::vector<HWND> pages = OpenDesktopDialog(&dlg);
+    ASSERT_EQ(pages.size(), 3u) << "no notebook; boxes: " << AllBoxes();
+    // the first and the last page as the user sees them
+    for (USHORT usOrder : {BKA_FIRST, BKA_LAST}) {
+        HWND book = WinWindowFromID(dlg, 601);
+        WinSendMsg(book, BKM_TURNTOPAGE, WinSendMsg(book, BKM_QUERYPAGEID, MPVOID, MPFROM2SHORT(usOrder, 0)), MPVOID);
+        std::this_thread::sleep_for(300ms);
+        XImage *img = GrabScreen();
+        SavePng(img, 0, 0, W, H, usOrder == BKA_FIRST ? "desktopnotebook_620" : "desktopnotebook_680");
+        XDestroyImage(img);
+    }
+    WinSendMsg(WinWindowFromID(pages[0], 627), SPBM_SETCURRENTVALUE, MPFROMLONG(2), MPVOID);
+    WinSendMsg(WinWindowFromID(pages[0], 628), SPBM_SETCURRENTVALUE, MPFROMLONG(2), MPVOID);
+    WinSendMsg(WinWindowFromID(pages[2], 684), BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+    WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    ASSERT_TRUE(WaitFor([] { return FindDesktopDialog() == NULLHANDLE; })) << "the dialog stays";
+    EXPECT_EQ(HookParameters.ulVerticalDesktops, 2u);
+    EXPECT_EQ(HookParameters.lVirtualDesktopTop, 2 * H);
+    EXPECT_NE(HookParameters.ulStatusFlag & DS_NOHOTKEYS, 0u);
+    EXPECT_TRUE(WaitFor([] { return !AltTHeldElsewhere(); })) << "the hotkey grab stays with hotkeys off";
+
+    // Up one screen at the top edge: the real windows go down by a screen.
+    Xdo("mousemove 400 " + std::to_string(H / 2));
+    Xdo("mousemove 400 0");
+    EXPECT_TRUE(WaitFor([] { return HookParameters.lVirtualDesktopPosY == H; }))
+        << "no vertical scroll: at " << HookParameters.lVirtualDesktopPosY;
+    EXPECT_TRUE(WaitFor([] { return AwayAt(termWin, RECTL{termHome.xLeft, termHome.yBottom - H, termHome.xRight, termHome.yTop - H}); }))
+        << "xterm at " << Str(FrameRect(termWin));
+    Xdo("mousemove 400 " + std::to_string(H / 2));
+    Xdo("mousemove 400 " + std::to_string(H - 1));
+    EXPECT_TRUE(WaitFor([] { return HookParameters.lVirtualDesktopPosY == 0; }));
+    EXPECT_TRUE(WaitFor([] { return SameRect(FrameRect(termWin), termHome); }));
+    Xdo("mousemove 400 " + std::to_string(H / 2));
+
+    // Back as it was: 3 x 1, hotkeys on.
+    pages = OpenDesktopDialog(&dlg);
+    ASSERT_EQ(pages.size(), 3u);
+    WinSendMsg(WinWindowFromID(pages[0], 627), SPBM_SETCURRENTVALUE, MPFROMLONG(3), MPVOID);
+    WinSendMsg(WinWindowFromID(pages[0], 628), SPBM_SETCURRENTVALUE, MPFROMLONG(1), MPVOID);
+    WinSendMsg(WinWindowFromID(pages[2], 684), BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+    WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    ASSERT_TRUE(WaitFor([] { return FindDesktopDialog() == NULLHANDLE; }));
+    EXPECT_EQ(HookParameters.lVirtualDesktopTop, H);
+    EXPECT_EQ(HookParameters.ulStatusFlag & DS_NOHOTKEYS, 0u);
+    EXPECT_TRUE(WaitFor([] { return AltTHeldElsewhere(); })) << "the hotkey is not taken again";
+}
+
+// "Sliding Focus" checked in the notebook: from Save on the X focus follows
+// the pointer between two real xterms; cleared again, it stays put.
+TEST_F(Program, DesktopNotebookTurnsSlidingFocusOnAndOff)
+{
+    ASSERT_TRUE(AtHome());
+    ASSERT_EQ(HookParameters.ulStatusFlag & DS_SLIDINGFOCUS, 0u);
+    // a second xterm of this step's own (earlier steps may have closed others)
+    const std::string otherTitle = "slide-" + tag;
+    Child other;
+    ASSERT_TRUE(other.Start({"xterm", "-T", otherTitle, "-geometry", "30x6+600+300"}));
+    ::Window otherWin = 0;
+    ASSERT_TRUE(WaitFor([&] { return (otherWin = FindTitled(otherTitle)) && Viewable(otherWin); })) << "no xterm";
+    for (bool fOn : {true, false}) {
+        SCOPED_TRACE(fOn ? "on" : "off");
+        HWND dlg = NULLHANDLE;
+        std::vector<HWND> pages = OpenDesktopDialog(&dlg);
+        ASSERT_EQ(pages.size(), 3u);
+        WinSendMsg(WinWindowFromID(pages[0], 636), BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+        WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+        ASSERT_TRUE(WaitFor([] { return FindDesktopDialog() == NULLHANDLE; }));
+        EXPECT_EQ((HookParameters.ulStatusFlag & DS_SLIDINGFOCUS) != 0, fOn);
+        Activate(termWin);
+        ASSERT_TRUE(WaitFor([] { return FocusInside(termWin); }));
+        // into the middle of each real frame, wherever earlier steps left them
+        auto middle = [](::Window w) {
+            RECTL rc = FrameRect(w);
+            return std::to_string((rc.xLeft + rc.xRight) / 2) + " " + std::to_string(H - (rc.yBottom + rc.yTop) / 2);
+        };
+        ASSERT_EQ(Xdo("mousemove " + middle(termWin)), 0);
+        ASSERT_EQ(Xdo("mousemove 400 300"), 0);
+        ASSERT_EQ(Xdo("mousemove " + middle(otherWin)), 0);
+        if (fOn) {
+            EXPECT_TRUE(WaitFor([&] { return FocusInside(otherWin); })) << "focus on " << FocusedWindow();
+        } else {
+            std::this_thread::sleep_for(500ms);
+            EXPECT_TRUE(FocusInside(termWin)) << "the focus slid: on " << FocusedWindow();
+        }
+        ASSERT_EQ(Xdo("mousemove 400 300"), 0);
+    }
+    other.Stop();
+}
+
+// A PNG wallpaper chosen in the notebook, scaled: the root shows its two
+// halves over the whole screen at once; switched off, the root is bare.
+TEST_F(Program, DesktopNotebookSetsAScaledPngBackground)
+{
+    const std::string png = "/tmp/zeq-e2e-wall-" + tag + ".png";
+    // 16 x 2: the halves blend only near the middle when scaled up
+    cairo_surface_t *src = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 16, 2);
+    cairo_t *cr = cairo_create(src);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 0, 0, 8, 2);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_rectangle(cr, 8, 0, 8, 2);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    ASSERT_EQ(cairo_surface_write_to_png(src, png.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(src);
+    std::string os2Path = "C:" + png;
+    for (char &c : os2Path)
+        if (c == '/')
+            c = '\\';
+
+    auto rootAt = [](int x, int y) {
+        XImage *img = GrabScreen();
+        ULONG p = Pixel(img, x, y);
+        XDestroyImage(img);
+        return p;
+    };
+    // two free spots of the root: left and right of the middle
+    const int yFree = H - 100, xLeft = W / 2 - 160, xRight = W - 100;
+
+    HWND dlg = NULLHANDLE;
+    std::vector<HWND> pages = OpenDesktopDialog(&dlg);
+    ASSERT_EQ(pages.size(), 3u);
+    WinSendMsg(WinWindowFromID(pages[1], 658), BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+    WinSetWindowText(WinWindowFromID(pages[1], 659), os2Path.c_str());
+    WinSendMsg(WinWindowFromID(pages[1], 662), BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+    WinSendMsg(WinWindowFromID(dlg, 601), BKM_TURNTOPAGE,
+               WinSendMsg(WinWindowFromID(dlg, 601), BKM_QUERYPAGEID, MPVOID, MPFROM2SHORT(BKA_FIRST, 0)), MPVOID);
+    WinSendMsg(WinWindowFromID(dlg, 601), BKM_TURNTOPAGE,
+               WinSendMsg(WinWindowFromID(dlg, 601), BKM_QUERYPAGEID,
+                          WinSendMsg(WinWindowFromID(dlg, 601), BKM_QUERYPAGEID, MPVOID, MPFROM2SHORT(BKA_FIRST, 0)),
+                          MPFROM2SHORT(BKA_NEXT, 0)),
+               MPVOID);
+    std::this_thread::sleep_for(300ms);
+    {
+        XImage *img = GrabScreen();
+        SavePng(img, 0, 0, W, H, "desktopnotebook_650");
+        XDestroyImage(img);
+    }
+    WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    ASSERT_TRUE(WaitFor([] { return FindDesktopDialog() == NULLHANDLE; }));
+    EXPECT_EQ(HookParameters.ulBackgroundBitmapFlag & 0xffff0000u, 0x00020000u);
+    EXPECT_TRUE(WaitFor([&] { return rootAt(xLeft, yFree) == 0xFF0000 && rootAt(xRight, yFree) == 0x0000FF; }))
+        << std::hex << rootAt(xLeft, yFree) << " " << rootAt(xRight, yFree);
+    {
+        XImage *img = GrabScreen();
+        SavePng(img, 0, 0, W, H, "desktopnotebook_scaledpng");
+        XDestroyImage(img);
+    }
+
+    pages = OpenDesktopDialog(&dlg);
+    ASSERT_EQ(pages.size(), 3u);
+    WinSendMsg(WinWindowFromID(pages[1], 658), BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+    WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    ASSERT_TRUE(WaitFor([] { return FindDesktopDialog() == NULLHANDLE; }));
+    EXPECT_EQ(HookParameters.ulStatusFlag & DS_BACKGROUND, 0u);
+    EXPECT_TRUE(WaitFor([&] { return rootAt(xRight, yFree) != 0x0000FF; })) << "the wallpaper stays";
+    std::remove(png.c_str());
 }
 
 // Last, as it ends the program: the forced exit by the keys an X server

@@ -538,3 +538,43 @@ TEST(GpiBitmapFile, VersionTwoColourPointerInAnArray)
     EXPECT_EQ(d.at(1, 0), 0u);
     EXPECT_EQ(d.at(1, 1), 0xFF000000u | W);
 }
+
+namespace {
+cairo_status_t collectPng(void *closure, const unsigned char *data, unsigned int length)
+{
+    ((std::vector<uint8_t> *)closure)->insert(((std::vector<uint8_t> *)closure)->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+} // namespace
+
+// Wallpapers on Linux are PNG files: opaque ones come out as ARGB32 like
+// every other image; a damaged one is an error, not a picture.
+TEST(GpiBitmapFile, PngImagesDecodeAndDamagedOnesFail)
+{
+    cairo_surface_t *src = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 3, 2);
+    cairo_t *cr = cairo_create(src);
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_paint(cr);
+    cairo_rectangle(cr, 0, 0, 1, 1);    // top left red
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    std::vector<uint8_t> png;
+    ASSERT_EQ(cairo_surface_write_to_png_stream(src, collectPng, &png), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(src);
+
+    os2::DecodedImage img;
+    ASSERT_TRUE(os2::decodeImage(png.data(), png.size(), &img)) << img.error;
+    EXPECT_EQ(cairo_image_surface_get_format(img.image), CAIRO_FORMAT_ARGB32);
+    EXPECT_EQ(cairo_image_surface_get_width(img.image), 3);
+    EXPECT_EQ(cairo_image_surface_get_height(img.image), 2);
+    EXPECT_EQ(pel(img.image, 0, 1), 0xFF000000u | R);
+    EXPECT_EQ(pel(img.image, 2, 0), 0xFF000000u | B);
+    cairo_surface_destroy(img.image);
+
+    std::vector<uint8_t> cut(png.begin(), png.begin() + png.size() / 2);
+    os2::DecodedImage bad;
+    EXPECT_FALSE(os2::decodeImage(cut.data(), cut.size(), &bad));
+    EXPECT_EQ(bad.image, nullptr);
+    EXPECT_FALSE(bad.error.empty());
+}
