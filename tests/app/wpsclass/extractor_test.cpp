@@ -245,6 +245,44 @@ TEST_F(Extractor, FolderHoldingItsAncestorIsNotFollowedAgain)
     EXPECT_EQ(child(child(child(t))), nullptr);
 }
 
+TEST_F(Extractor, FullBlockKeepsWhatFitsAndLongTitlesAreCut)
+{
+    // 2000 programs with long titles do not fit in 128 KB: the block is
+    // committed page by page as it fills, the drop stops at its end and
+    // says so once, and what was extracted is a sound tree.
+    std::string d = desktop() + "/Many";
+    mkdir(d.c_str(), 0755);
+    for (int i = 0; i < 2000; i++)
+        wpstest::writeFile(d + "/p" + std::to_string(i) + ".desktop",
+                           wpstest::entry("Name=" + std::string(300, 'a' + i % 26) + "\nExec=prog " +
+                                          std::to_string(i) + "\n"));
+    responder.answerBox(MBID_OK);
+    EXPECT_TRUE(pfnExtract(object("Many")));
+    ASSERT_EQ(responder.boxes().size(), 1u);
+    EXPECT_EQ(responder.boxes()[0].title, "WPS 2 Zeq");
+    EXPECT_NE(responder.boxes()[0].text.find("full"), std::string::npos);
+    POBJECTNODE t = tree();
+    ASSERT_NE(t, nullptr);
+    int kids = 0;
+    for (POBJECTNODE c = child(t); c; c = next(c))
+        kids++;
+    EXPECT_GT(kids, 100);
+    EXPECT_LT(kids, 2000);
+    auto l = lines();
+    EXPECT_EQ((int)l.size(), kids + 1);
+    // Lines hold at most 259 characters, indentation included.
+    EXPECT_EQ(l[1].size(), 259u);
+    EXPECT_EQ(l[1].substr(0, 4), "    ");
+    EXPECT_EQ(l[1].find_first_not_of(l[1][4], 4), std::string::npos);
+    // A later drop adds only what still fits, says so again, and the tree
+    // stays sound.
+    responder.answerBox(MBID_OK);
+    pfnExtract(object("Tools"));
+    EXPECT_EQ(responder.boxes().size(), 2u);
+    EXPECT_LT(lines().size(), l.size() + 4);
+    EXPECT_EQ(tree(), t);
+}
+
 TEST_F(Extractor, ExtractedTreeImportsIntoTheMenu)
 {
     ASSERT_TRUE(pfnExtract(object("Tools")));
