@@ -136,7 +136,24 @@ TEST_F(Extractor, ClassesAndTheirMethods)
     EXPECT_EQ(items[0].id, 25858);
     EXPECT_EQ(items[0].text, "~WPS 2 Zeq");
     EXPECT_FALSE(_wpMenuItemHelpSelected(extractor, 1));
+    // The help library is found beside the class library, where the shell
+    // host runs.
+    char cwd[512];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(ZEQ_BIN_DIR), 0);
+    EXPECT_TRUE(_wpMenuItemHelpSelected(extractor, 25858));
+    ASSERT_EQ(chdir(cwd), 0);
     WinDestroyWindow(menu);
+
+    // With SOM tracing on, every method says where it is.
+    SOM_TraceLevel = 1;
+    ::testing::internal::CaptureStdout();
+    _wpclsQueryDefaultView(cls);
+    fflush(stdout);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    SOM_TraceLevel = 0;
+    EXPECT_EQ(out.rfind("\"WPS2ZEQ\": ", 0), 0u) << out;
+    EXPECT_NE(out.find(":\tIn M_Wps2Zeq:Wps2ZeqC_wpclsQueryDefaultView \n"), std::string::npos) << out;
 }
 
 TEST_F(Extractor, WindowOpensOnceWithItsLayout)
