@@ -188,3 +188,12 @@ BOOL ImportObjectBlock(HWND hwndOwner, PMENUDATA pLevel, PVOID pBlock)
     ImportObjectTree(pLevel, (POBJECTNODE)pBlock);
     return TRUE;
 }
+
+BOOL ImportSharedObjects(HWND hwndOwner, PMENUDATA pLevel, PVOID pBlock)
+{
+    if (!pBlock || DosGetSharedMem(pBlock, PAG_READ | PAG_WRITE) != NO_ERROR)
+        return FALSE;
+    ImportObjectBlock(hwndOwner, pLevel, pBlock);
+    DosFreeMem(pBlock);
+    return TRUE;
+}

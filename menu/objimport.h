@@ -22,6 +22,11 @@ VOID ProgDetailsToMenuData(PMENUDATA pMenuData, const PROGDETAILS *pDetails);
  * hwndOwner and nothing is imported. TRUE when imported. */
 BOOL ImportObjectBlock(HWND hwndOwner, PMENUDATA pLevel, PVOID pBlock);
 
+/* The drop's work on the block the drag item names: takes this process's
+ * access to it, imports its tree (as ImportObjectBlock), releases the
+ * access. FALSE, with nothing imported, when no access can be had. */
+BOOL ImportSharedObjects(HWND hwndOwner, PMENUDATA pLevel, PVOID pBlock);
+
 #ifdef __cplusplus
 }
 #endif

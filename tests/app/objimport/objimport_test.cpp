@@ -320,3 +320,25 @@ TEST_F(ObjImportTest, DamagedTreesAreRefusedWhole)
         HookParameters.pMenuRoot = nullptr;
     }
 }
+
+TEST_F(ObjImportTest, DropTakesAndReleasesItsAccessToTheBlock)
+{
+    PMENUDATA root = emptyMenu();
+    Block b;
+    b.program("Editor", "editor");
+    ASSERT_TRUE(ImportSharedObjects(NULLHANDLE, root, b.pb));
+    EXPECT_STREQ(root->PgmTitle, "Editor");
+    // Only the access the drop took was released: the block still holds.
+    ULONG cb = 4096, fl = 0;
+    EXPECT_EQ(DosQueryMem(b.pb, &cb, &fl), 0u);
+    EXPECT_TRUE(fl & PAG_COMMIT);
+    EXPECT_EQ(b.at(b.base())->Type, (ULONG)OBJECT_PROGRAM);
+
+    // An item id that names no shared block gives no access: nothing is
+    // imported and nothing is read.
+    std::vector<char> heap(OBJTREE_BLOCKSIZE);
+    for (PVOID p : {(PVOID)heap.data(), (PVOID)nullptr, (PVOID)(uintptr_t)0x1000, (PVOID)(b.pb + 4096)})
+        EXPECT_FALSE(ImportSharedObjects(NULLHANDLE, root, p)) << p;
+    EXPECT_EQ(root->Next, nullptr);
+    EXPECT_TRUE(responder.boxes().empty());
+}
