@@ -11,7 +11,7 @@
 
 #ifndef DOR_NEVERDROP
 #define DOR_NEVERDROP           3
-#define DO_UNKNOWN              0xBFFE
+#define DO_UNKNOWN              0xBFFF
 #endif
 
 #define TRACE(cls, fn) \
