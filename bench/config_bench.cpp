@@ -1,7 +1,9 @@
-// Reading and writing a configuration file of 1500 entries: 50 submenus
-// of 28 programs and a separator each, the programs with DOS settings or
-// environment blocks, hotkeys, positions and priorities. Reading includes
-// building the popup menu in the platform's menu control.
+// Reading and writing configuration files: 1500 entries nested (50
+// submenus of 28 programs and a separator each) and flat (one level of
+// programs with a separator after every 29th), and 15000 entries of both
+// shapes; the programs with DOS settings or environment blocks, hotkeys,
+// positions and priorities. Reading includes building the popup menu in
+// the platform's menu control and binding the hotkeys.
 #include "zeqmain.h"
 #include "menutree.h"
 #include "configfile.h"
@@ -19,7 +21,15 @@
 namespace {
 
 KEYDATA aKeys[ZEQ_KEYCOUNT];
-std::string hostFile;
+std::string benchDir;
+
+// One file per shape, written once before the benchmarks run.
+struct Fixture {
+    int entries;
+    bool flat;
+    std::string host, os2;
+};
+Fixture fixtures[] = {{1500, false, {}, {}}, {1500, true, {}, {}}, {15000, false, {}, {}}, {15000, true, {}, {}}};
 
 ULONG APIENTRY AnswerOk(PVOID, const OS2TESTBOX *) { return MBID_OK; }
 
@@ -72,88 +82,120 @@ PMENUDATA Program(int n)
     return p;
 }
 
-// The tree of 1500 ids, written once to the file the benchmarks use.
-void WriteFixture()
+void Link(PMENUDATA *pFirst, PMENUDATA *pLast, PMENUDATA p, PMENUDATA parent)
+{
+    if (*pLast) {
+        (*pLast)->Next = p;
+        p->Back = *pLast;
+    } else {
+        *pFirst = p;
+        p->Back = parent;
+        if (parent)
+            parent->Submenu = p;
+    }
+    *pLast = p;
+}
+
+PMENUDATA Separator()
+{
+    PMENUDATA p = AllocateMenuData();
+    p->Item = ENTRY_CONTROL;
+    AssignMenuDataId(p);
+    SetText(&p->PgmTitle, CTRL_SEPARATOR);
+    return p;
+}
+
+// A tree of f.entries ids and a Config ~Menu entry, saved to f's file.
+void WriteFixture(Fixture &f)
 {
     PMENUDATA first = nullptr, last = nullptr;
     int n = 0;
-    for (int s = 0; s < 50; s++) {
-        PMENUDATA sub = AllocateMenuData();
-        sub->Item = ENTRY_SUBMENU;
-        AssignMenuDataId(sub);
-        SetText(&sub->PgmTitle, "Submenu " + std::to_string(s));
-        PMENUDATA prev = nullptr;
-        for (int i = 0; i < 29; i++) {
-            PMENUDATA p;
-            if (i == 14) {
-                p = AllocateMenuData();
-                p->Item = ENTRY_CONTROL;
-                AssignMenuDataId(p);
-                SetText(&p->PgmTitle, CTRL_SEPARATOR);
-            } else {
-                p = Program(n++);
-            }
-            if (prev) {
-                prev->Next = p;
-                p->Back = prev;
-            } else {
-                sub->Submenu = p;
-                p->Back = sub;
-            }
-            prev = p;
+    HookParameters.MenuDataId = ID_FIRSTENTRY;
+    if (f.flat) {
+        for (int i = 0; i < f.entries; i++)
+            Link(&first, &last, i % 30 == 29 ? Separator() : Program(n++), nullptr);
+    } else {
+        for (int s = 0; s < f.entries / 30; s++) {
+            PMENUDATA sub = AllocateMenuData();
+            sub->Item = ENTRY_SUBMENU;
+            AssignMenuDataId(sub);
+            SetText(&sub->PgmTitle, "Submenu " + std::to_string(s));
+            PMENUDATA subFirst = nullptr, subLast = nullptr;
+            for (int i = 0; i < 29; i++)
+                Link(&subFirst, &subLast, i == 14 ? Separator() : Program(n++), sub);
+            Link(&first, &last, sub, nullptr);
         }
-        if (last) {
-            last->Next = sub;
-            sub->Back = last;
-        } else {
-            first = sub;
-        }
-        last = sub;
     }
     PMENUDATA cfg = AllocateMenuData();
     cfg->Item = ENTRY_CONTROL;
     cfg->id = ID_CONFIGMENU;
     SetText(&cfg->PgmTitle, CTRL_CONFIGMENU);
-    last->Next = cfg;
-    cfg->Back = last;
+    Link(&first, &last, cfg, nullptr);
     HookParameters.pMenuRoot = first;
+    CopyText(szConfigFile, f.os2.c_str(), sizeof(szConfigFile));
     if (!SaveConfiguration(NULLHANDLE))
         abort();
+    FreeMenuTree(HookParameters.pMenuRoot);
+    HookParameters.pMenuRoot = nullptr;
+    ResetRecord();
 }
 
-void BM_ReadConfiguration1500(benchmark::State &state)
+void UseFixture(benchmark::State &state, const Fixture &f)
 {
+    CopyText(szConfigFile, f.os2.c_str(), sizeof(szConfigFile));
     struct stat st;
-    stat(hostFile.c_str(), &st);
+    stat(f.host.c_str(), &st);
+    state.counters["file_bytes"] = (double)st.st_size;
+    state.SetBytesProcessed((int64_t)state.iterations() * st.st_size);
+}
+
+// args: entries, flat
+const Fixture &FixtureOf(benchmark::State &state)
+{
+    for (const Fixture &f : fixtures)
+        if (f.entries == state.range(0) && f.flat == (state.range(1) != 0))
+            return f;
+    abort();
+}
+
+void BM_ReadConfiguration(benchmark::State &state)
+{
+    const Fixture &f = FixtureOf(state);
+    CopyText(szConfigFile, f.os2.c_str(), sizeof(szConfigFile));
     for (auto _ : state) {
         ReadConfiguration(NULLHANDLE);
         state.PauseTiming();
-        if (HookParameters.MenuDataId != ID_FIRSTENTRY + 1500)
-            state.SkipWithError("the file did not read into 1500 ids");
+        if (HookParameters.MenuDataId != ID_FIRSTENTRY + f.entries)
+            state.SkipWithError("the file did not read into all its ids");
         FreeMenuTree(HookParameters.pMenuRoot);
         HookParameters.pMenuRoot = nullptr;
         ResetRecord();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed((int64_t)state.iterations() * st.st_size);
-    state.counters["file_bytes"] = (double)st.st_size;
+    UseFixture(state, f);
 }
-BENCHMARK(BM_ReadConfiguration1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadConfiguration)
+    ->ArgNames({"entries", "flat"})
+    ->Args({1500, 0})
+    ->Args({1500, 1})
+    ->Args({15000, 0})
+    ->Args({15000, 1})
+    ->Unit(benchmark::kMillisecond);
 
-void BM_WriteConfiguration1500(benchmark::State &state)
+void BM_WriteConfiguration(benchmark::State &state)
 {
+    const Fixture &f = FixtureOf(state);
+    CopyText(szConfigFile, f.os2.c_str(), sizeof(szConfigFile));
     ReadConfiguration(NULLHANDLE);
-    struct stat st;
-    stat(hostFile.c_str(), &st);
     for (auto _ : state)
         if (!SaveConfiguration(NULLHANDLE))
             state.SkipWithError("save failed");
-    state.SetBytesProcessed((int64_t)state.iterations() * st.st_size);
+    UseFixture(state, f);
     FreeMenuTree(HookParameters.pMenuRoot);
     HookParameters.pMenuRoot = nullptr;
     ResetRecord();
 }
-BENCHMARK(BM_WriteConfiguration1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteConfiguration)->ArgNames({"entries", "flat"})->Args({1500, 0})->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -170,24 +212,23 @@ int main(int argc, char **argv)
     ResetRecord();
 
     char tmpl[] = "/tmp/zeqbenchXXXXXX";
-    std::string dir = mkdtemp(tmpl);
-    hostFile = dir + "/zeq.cfg";
-    std::string os2 = "C:" + hostFile;
-    for (char &c : os2)
-        if (c == '/')
-            c = '\\';
-    CopyText(szConfigFile, os2.c_str(), sizeof(szConfigFile));
-    WriteFixture();
-    FreeMenuTree(HookParameters.pMenuRoot);
-    HookParameters.pMenuRoot = nullptr;
-    ResetRecord();
+    benchDir = mkdtemp(tmpl);
+    for (Fixture &f : fixtures) {
+        f.host = benchDir + "/zeq" + std::to_string(f.entries) + (f.flat ? "flat" : "nested") + ".cfg";
+        f.os2 = "C:" + f.host;
+        for (char &c : f.os2)
+            if (c == '/')
+                c = '\\';
+        WriteFixture(f);
+    }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    unlink(hostFile.c_str());
-    rmdir(dir.c_str());
+    for (const Fixture &f : fixtures)
+        unlink(f.host.c_str());
+    rmdir(benchDir.c_str());
     WinDestroyWindow(HookParameters.hwndPopupMenu);
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);

@@ -32,6 +32,8 @@ BOOL     fTimerStarted;
 static BOOL fInputHook;             /* HK_INPUT installed */
 static BOOL fSendMsgHook;           /* HK_SENDMSG installed */
 static BOOL fClosed;                /* the close was confirmed and done */
+static BOOL afKeyHeld[ZEQ_KEYCOUNT];      /* the display holds this hotkey for us */
+static BOOL afKeyReported[ZEQ_KEYCOUNT];  /* its being held elsewhere was told */
 
 void SetMenuItemDisabled(HWND hwndMenu, USHORT usId, BOOL fDisabled)
 {
@@ -56,6 +58,42 @@ static void PostToThread(ULONG msg, MPARAM mp1, MPARAM mp2)
 static BOOL Tracing(void)
 {
     return HookParameters.ulDebug >= 3;
+}
+
+/* ---- hotkeys ---------------------------------------------------------------- */
+
+/* Holds every bound hotkey on the display while hotkeys are on, so that the
+ * focused program never sees it, and lets the others go. A key another
+ * program holds is told once. fRelease lets every key go (at close). */
+void SyncHotkeyGrabs(BOOL fRelease)
+{
+    PKEYDATA pKey = HookParameters.pKeyData;
+    BOOL     fOn = !fRelease && !(HookParameters.ulStatusFlag & DS_NOHOTKEYS);
+    ULONG    ulKey;
+    CHAR     szText[ZEQ_REPORT_BUFFER];
+
+    if (pKey == NULL)
+        return;
+    for (ulKey = 0; ulKey < ZEQ_KEYCOUNT; ulKey++) {
+        BOOL fWanted = fOn && pKey[ulKey].ulBound == 1;
+
+        if (fWanted == afKeyHeld[ulKey])
+            continue;
+        if (!fWanted) {
+            WinSetHookKey(HookParameters.hab, pKey[ulKey].usFlags, pKey[ulKey].usCharacter & 0xff, FALSE);
+            afKeyHeld[ulKey] = FALSE;
+            continue;
+        }
+        afKeyHeld[ulKey] = WinSetHookKey(HookParameters.hab, pKey[ulKey].usFlags,
+                                         pKey[ulKey].usCharacter & 0xff, TRUE);
+        if (!afKeyHeld[ulKey] && !afKeyReported[ulKey]) {
+            afKeyReported[ulKey] = TRUE;
+            snprintf(szText, sizeof(szText),
+                     "The hotkey %s+%c is held by another program, Zeq does not get it - continuing...",
+                     pKey[ulKey].usFlags == KC_CTRL ? "CTRL" : "ALT", (char)(pKey[ulKey].usCharacter & 0xff));
+            USERINFO(HookParameters.hwndFrame, IDMB_HOOKS, MB_MOVEABLE | MB_HELP | MB_INFORMATION, szText);
+        }
+    }
 }
 
 /* ---- start-up ------------------------------------------------------------ */
@@ -140,6 +178,7 @@ static void LoadPopupMenu(void)
     CHAR  szText[ZEQ_REPORT_BUFFER];
 
     ReadConfiguration(HookParameters.hwndFrame);
+    SyncHotkeyGrabs(FALSE);
     if (pfnSpoolerInitialize == NULL)
         HookParameters.ulStatusFlag |= DS_NOSPOOLER;
     if ((HookParameters.ulStatusFlag & (DS_WORKPLACE | DS_SPOOLER)) &&
@@ -235,6 +274,15 @@ static void PopupMenu(HWND hwnd, MPARAM mp1)
                 MB_MOVEABLE | MB_HELP | MB_ERROR, "Activation of Zeq's Popup-Menu failed - continuing...");
 }
 
+/* The window inside a top-level window that takes the focus: its client;
+ * another program's window has none and takes it itself. */
+static HWND FocusTarget(HWND hwndTop)
+{
+    HWND hwndFocus = WinWindowFromID(hwndTop, FID_CLIENT);
+
+    return hwndFocus != NULLHANDLE ? hwndFocus : hwndTop;
+}
+
 static void StartEntry(ULONG ulId)
 {
     PMENUDATA   pMenuData;
@@ -259,7 +307,7 @@ static void StartEntry(ULONG ulId)
     StartSession(&sd);
     if (pMenuData->FgBg == SSF_FGBG_BACK) {
         hwndActive = HookParameters.hwndActive;
-        WinFocusChange(HWND_DESKTOP, WinWindowFromID(hwndActive, FID_CLIENT), FC_NOSETACTIVE);
+        WinFocusChange(HWND_DESKTOP, FocusTarget(hwndActive), FC_NOSETACTIVE);
         WinPostMsg(hwndActive, WM_ACTIVATE, MPFROMSHORT(1),
                    MPFROMHWND(WinWindowFromID(hwndActive, FID_TITLEBAR)));
     }
@@ -283,6 +331,8 @@ static void GuardedDialog(USHORT usId, PFNWP pfnProc, ULONG idDialog)
     SetMenuItemDisabled(HookParameters.hwndPopupMenu, usId, TRUE);
     RunDialog(pfnProc, idDialog);
     SetMenuItemDisabled(HookParameters.hwndPopupMenu, usId, FALSE);
+    /* the dialog may have bound, unbound or switched off hotkeys */
+    SyncHotkeyGrabs(FALSE);
 }
 
 static MRESULT Command(HWND hwnd, MPARAM mp1, MPARAM mp2)
@@ -429,7 +479,8 @@ static void FocusPoint(MPARAM mp1, MPARAM mp2)
     WinMapWindowPoints(hwndFrom, HWND_DESKTOP, &ptl, 1);
     hwndTop = WinWindowFromPoint(HWND_DESKTOP, &ptl, FALSE);
     if (hwndTop != NULLHANDLE && hwndTop != WinQueryWindow(hwndFrom, QW_PARENT))
-        WinFocusChange(HWND_DESKTOP, WinWindowFromID(hwndTop, FID_CLIENT), 0);
+        WinFocusChange(HWND_DESKTOP, FocusTarget(hwndTop),
+                       (HookParameters.ulStatusFlag & DS_PRESERVEZORDER) ? FC_NOBRINGTOTOP : 0);
 }
 
 static void Timer(void)
@@ -440,6 +491,7 @@ static void Timer(void)
         DosBeep(1000, 20);
     }
     PostToThread(WM_PERIODIC, MPVOID, MPVOID);
+    SyncHotkeyGrabs(FALSE);
     if (++ulTimerTicks >= TIMER_SPOOLERTICKS) {
         ulTimerTicks = 0;
         if (HookParameters.hwndSpooler != NULLHANDLE)
@@ -470,6 +522,12 @@ static MRESULT CloseMainWindow(HWND hwnd)
         WinStopTimer(HookParameters.hab, hwnd, usTimerId);
         fTimerStarted = FALSE;
     }
+    /* Every window back on the screen before Zeq is gone: the desktop
+     * goes home first. */
+    if (HookParameters.hwndThread != NULLHANDLE &&
+        (HookParameters.lVirtualDesktopPosX != 0 || HookParameters.lVirtualDesktopPosY != 0))
+        WinSendMsg(HookParameters.hwndThread, WM_DESKTOPMOVE, MPFROMLONG(HookParameters.lVirtualDesktopPosX),
+                   MPFROMLONG(HookParameters.lVirtualDesktopPosY));
     if (HookParameters.hwndThread != NULLHANDLE)
         WinSendMsg(HookParameters.hwndThread, WM_EXPANDWPS, MPFROMLONG(0), MPVOID);
     if (HookParameters.hwndSpooler != NULLHANDLE)
@@ -487,6 +545,7 @@ static MRESULT CloseMainWindow(HWND hwnd)
         USERINFO(HookParameters.hwndFrame, IDMB_HOOKS, MB_MOVEABLE | MB_HELP | MB_INFORMATION,
                  "Unhooking the sendmessage dispatcher failed, System ShutDown suggested - exiting...");
     fInputHook = fSendMsgHook = FALSE;
+    SyncHotkeyGrabs(TRUE);
     fClosed = TRUE;
     WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
     return (MRESULT)0;
@@ -497,6 +556,8 @@ MRESULT EXPENTRY ZeqMainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     switch (msg) {
     case WM_CREATE:
         fClosed = FALSE;
+        memset(afKeyHeld, 0, sizeof(afKeyHeld));
+        memset(afKeyReported, 0, sizeof(afKeyReported));
         WinDefWindowProc(hwnd, msg, mp1, mp2);
         return (MRESULT)0;
 

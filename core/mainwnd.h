@@ -48,4 +48,8 @@ void    OverviewSelectMode(USHORT usMode);
 /* Keeps the frame on the screen and stores its place (WM_MOVE, WM_SIZE). */
 void    OverviewPlaceFrame(HWND hwnd, BOOL fSized);
 
+/* Holds the bound hotkeys on the display while hotkeys are on (TRUE: lets
+ * every one go). */
+void    SyncHotkeyGrabs(BOOL fRelease);
+
 #endif /* MAINWND_H */

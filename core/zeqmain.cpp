@@ -187,6 +187,7 @@ int ZeqMain(void)
     ZEQPATHS paths;
     ULONG    ulDrive = 0, ulLogical = 0;
     BOOL     fLoop = FALSE;
+    BOOL     fSessionEnd;
     QMSG     qmsg;
     PCHAR    pszArgs;
     PSZ      pszRunWorkplace = NULL;
@@ -322,10 +323,13 @@ int ZeqMain(void)
         if (HookParameters.ulStatusFlag & DS_QUIT)
             break;
         WinDispatchMsg(hab, &qmsg);
-        if (HookParameters.ulStatusFlag & DS_WORKPLACE)
+        /* The session's end is no request to refuse: it closes as the
+         * forced exit does. */
+        fSessionEnd = LONGFROMMP(qmsg.mp1) == QUIT_SESSIONEND;
+        if ((HookParameters.ulStatusFlag & DS_WORKPLACE) && !fSessionEnd)
             USERINFO(hwndFrame, IDMB_WORKPLACE, MB_MOVEABLE | MB_HELP | MB_ERROR,
                      "Zeq is running as the WPS (WorkPlace Shell) process. The WorkPlace process mustn't be terminated. Zeq will ignore your request - continuing...");
-        if (!(HookParameters.ulStatusFlag & DS_WORKPLACE) ||
+        if (!(HookParameters.ulStatusFlag & DS_WORKPLACE) || fSessionEnd ||
             (HookParameters.ulStatusFlag & DS_THREADFAILED)) {
             HookParameters.ulStatusFlag |= DS_QUIT;
             WinPostMsg(hwndClient, WM_CLOSE, MPVOID, MPVOID);

@@ -32,6 +32,13 @@ typedef struct _THREADDATA {
     SWP     swpBatch[ZEQ_MAXWINDOWS];
     ULONG   ulBatchCount;
     ULONG   ulMoveRetries;
+    /* Windows beyond the table's 128: not drawn, but moved with the
+     * desktop all the same (heap, rebuilt with the table). */
+    PWINDOWDATA pwdOverflow;
+    ULONG   ulOverflow;
+    ULONG   ulOverflowAlloc;
+    PSWP    pswpBigBatch;           /* the batch when it holds them too */
+    ULONG   ulBigBatchAlloc;
 } THREADDATA, *PTHREADDATA;
 
 extern THREADDATA ThreadData;

@@ -10,6 +10,8 @@
 #include "zeqmain.h"
 #include "menutree.h"
 
+#include <stdlib.h>
+
 /* Is this entry one that moves with the desktop? */
 static BOOL EntryMoves(PWINDOWDATA pWD)
 {
@@ -24,38 +26,72 @@ static BOOL EntryMoves(PWINDOWDATA pWD)
     return TRUE;
 }
 
+/* Entry k of the table, then of the windows beyond it; NULL past both. */
+static PWINDOWDATA MovableEntry(ULONG k)
+{
+    ULONG ulTable = HookParameters.lLastWindow < 0 ? 0 : (ULONG)HookParameters.lLastWindow + 1;
+
+    if (ulTable > ZEQ_MAXWINDOWS)
+        ulTable = ZEQ_MAXWINDOWS;
+    if (k < ulTable)
+        return &HookParameters.wdWindow[k];
+    k -= ulTable;
+    return k < ThreadData.ulOverflow ? &ThreadData.pwdOverflow[k] : NULL;
+}
+
 static void ShiftTable(LONG lDx, LONG lDy)
 {
-    LONG i;
+    PWINDOWDATA pWD;
+    ULONG       k;
 
-    for (i = 0; i <= HookParameters.lLastWindow && i < ZEQ_MAXWINDOWS; i++) {
-        PWINDOWDATA pWD = &HookParameters.wdWindow[i];
-
+    for (k = 0; (pWD = MovableEntry(k)) != NULL; k++)
         if (EntryMoves(pWD)) {
             pWD->swpWindow.x += lDx;
             pWD->swpWindow.y += lDy;
         }
-    }
+}
+
+/* Room for a batch of ulCount records: the thread's own 128, or a larger
+ * one on the heap while windows beyond the table exist. */
+static PSWP BatchOf(ULONG ulCount)
+{
+    PSWP pswp;
+
+    if (ulCount <= ZEQ_MAXWINDOWS)
+        return ThreadData.swpBatch;
+    if (ulCount <= ThreadData.ulBigBatchAlloc)
+        return ThreadData.pswpBigBatch;
+    pswp = (PSWP)realloc(ThreadData.pswpBigBatch, ulCount * sizeof(SWP));
+    if (pswp == NULL)
+        return NULL;
+    ThreadData.pswpBigBatch = pswp;
+    ThreadData.ulBigBatchAlloc = ulCount;
+    return pswp;
 }
 
 void DesktopMove(LONG lDx, LONG lDy)
 {
-    LONG i;
-    BOOL fChanged = FALSE;
+    ULONG       k;
+    BOOL        fChanged = FALSE;
+    PWINDOWDATA pWD;
+    PSWP        pswpBatch = BatchOf(ZEQ_MAXWINDOWS + ThreadData.ulOverflow);
 
     ThreadBeep();
     ThreadTrace("Thread: WM_DESKTOPMOVE\n");
 
+    if (pswpBatch == NULL)
+        pswpBatch = ThreadData.swpBatch;
     ThreadData.ulBatchCount = 0;
-    for (i = 0; i <= HookParameters.lLastWindow && i < ZEQ_MAXWINDOWS; i++) {
-        PWINDOWDATA pWD = &HookParameters.wdWindow[i];
-        PSWP        pSwp;
+    for (k = 0; (pWD = MovableEntry(k)) != NULL; k++) {
+        PSWP pSwp;
 
         if (!EntryMoves(pWD))
             continue;
+        if (pswpBatch == ThreadData.swpBatch && ThreadData.ulBatchCount == ZEQ_MAXWINDOWS)
+            break;
         pWD->swpWindow.x += lDx;
         pWD->swpWindow.y += lDy;
-        pSwp = &ThreadData.swpBatch[ThreadData.ulBatchCount++];
+        pSwp = &pswpBatch[ThreadData.ulBatchCount++];
         *pSwp = pWD->swpWindow;
         pSwp->fl = (pWD->ulWindowControl & WC_NOMOVE) ? SWP_NOADJUST : SWP_MOVE | SWP_NOADJUST;
         fChanged = TRUE;
@@ -68,7 +104,7 @@ void DesktopMove(LONG lDx, LONG lDy)
         return;
     }
 
-    if (WinSetMultWindowPos(HookParameters.hab, ThreadData.swpBatch, ThreadData.ulBatchCount)) {
+    if (WinSetMultWindowPos(HookParameters.hab, pswpBatch, ThreadData.ulBatchCount)) {
         ThreadData.ulMoveRetries = 0;
         HookParameters.lVirtualDesktopPosX -= lDx;
         HookParameters.lVirtualDesktopPosY -= lDy;

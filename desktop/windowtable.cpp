@@ -38,7 +38,8 @@ void PlaceStartedProgram(PMENUDATA pMenuData, HWND hwnd)
     WinSetMultWindowPos(HookParameters.hab, &swp, 1);
 }
 
-/* Rules of one window: which bits it keeps, the special indexes. */
+/* Rules of one window: which bits it keeps, the special indexes (only
+ * for an entry of the table, lIndex >= 0). */
 static void ClassifyWindow(PWINDOWDATA pWD, HWND hwnd, LONG lIndex)
 {
     PCSZ pszTitle = (PCSZ)pWD->ucWindowTitle;
@@ -51,12 +52,15 @@ static void ClassifyWindow(PWINDOWDATA pWD, HWND hwnd, LONG lIndex)
     if (!strcmp((PCSZ)pWD->ucClassName, "#4") || !strcmp((PCSZ)pWD->ucClassName, "#7"))
         pWD->ulWindowStatus &= ~(WD_OVERVIEW | WD_MOVE);
     if (TextHolds(pszTitle, (PCSZ)HookParameters.ucWindowListName)) {
-        HookParameters.hwndWindowList = hwnd;
-        HookParameters.lWindowListIndex = lIndex;
+        if (lIndex >= 0) {
+            HookParameters.hwndWindowList = hwnd;
+            HookParameters.lWindowListIndex = lIndex;
+        }
         pWD->ulWindowStatus &= ~WD_MOVE;
     }
     if (TextHolds(pszTitle, (PCSZ)HookParameters.ucDesktopName)) {
-        HookParameters.lDesktopIndex = lIndex;
+        if (lIndex >= 0)
+            HookParameters.lDesktopIndex = lIndex;
         if (!(HookParameters.ulStatusFlag & (DS_MOVEWPS | DS_EXPANDWPS)))
             pWD->ulWindowStatus &= ~WD_MOVE;
     }
@@ -68,10 +72,61 @@ static void ClassifyWindow(PWINDOWDATA pWD, HWND hwnd, LONG lIndex)
         pWD->ulWindowStatus &= ~WD_OVERVIEW;
 }
 
+/* One window's entry: position, class, texts, switch entry, menu entry
+ * (a pending placement is made here), rules. */
+static void FillWindowData(PWINDOWDATA pWD, HWND hwnd, PSWBLOCK pSwb, ULONG ulSwitch, LONG lIndex)
+{
+    PMENUDATA   pMD;
+    ULONG       fFound = FALSE, s;
+
+    memset(&pWD->swpWindow, 0, sizeof(pWD->swpWindow));
+    WinQueryWindowPos(hwnd, &pWD->swpWindow);
+    memset(pWD->ucClassName, 0, sizeof(pWD->ucClassName));
+    WinQueryClassName(hwnd, 7, (PCH)pWD->ucClassName);
+    pWD->ucClassName[sizeof(pWD->ucClassName) - 1] = '\0';
+    pWD->ucWindowTitle[0] = '\0';
+    WinQueryWindowText(hwnd, ZEQ_TITLELEN, (PCH)pWD->ucWindowTitle);
+    pWD->ucWindowTitle[ZEQ_TITLELEN - 1] = '\0';
+
+    pWD->ucSwitchTitle[0] = '\0';
+    pWD->hswitchWindow = 0;
+    for (s = 0; s < ulSwitch; s++)
+        if (pSwb->aswentry[s].swctl.hwnd == hwnd) {
+            CopyText((PCHAR)pWD->ucSwitchTitle, pSwb->aswentry[s].swctl.szSwtitle,
+                     sizeof(pWD->ucSwitchTitle));
+            pWD->hswitchWindow = pSwb->aswentry[s].hswitch;
+            break;
+        }
+
+    MenuTreeLock();
+    pMD = SearchWindowTitle(HookParameters.pMenuRoot, (PCSZ)pWD->ucWindowTitle,
+                            (PCSZ)pWD->ucSwitchTitle, &fFound);
+    if (pMD) {
+        pWD->ulWindowControl = pMD->WindowControl;
+        pWD->usKeyControl = pMD->KeyControl;
+        pWD->usKeyData = pMD->KeyData;
+        memcpy(pWD->ucHotkeyRest, pMD->KeyReserved, sizeof(pWD->ucHotkeyRest));
+    } else {
+        pWD->ulWindowControl = 0;
+        pWD->usKeyControl = 0;
+        pWD->usKeyData = 0;
+        memset(pWD->ucHotkeyRest, 0, sizeof(pWD->ucHotkeyRest));
+    }
+    /* Placed while the node is held (the menu may be edited meanwhile);
+     * then queried again: later moves shift the table's position, so it
+     * must be the one the window now has. */
+    if (pMD && (pWD->ulWindowControl & WC_MOVEPENDING)) {
+        PlaceStartedProgram(pMD, hwnd);
+        WinQueryWindowPos(hwnd, &pWD->swpWindow);
+    }
+    MenuTreeUnlock();
+    ClassifyWindow(pWD, hwnd, lIndex);
+}
+
 void RebuildWindowTable(void)
 {
     PSWBLOCK pSwb = NULL;
-    ULONG    ulEntries, ulSwitch = 0, s;
+    ULONG    ulEntries, ulSwitch = 0;
     HENUM    henum;
     HWND     hwnd;
     LONG     i = -1;
@@ -94,56 +149,25 @@ void RebuildWindowTable(void)
 
     HookParameters.lDesktopIndex = -1;
     HookParameters.lWindowListIndex = -1;
+    ThreadData.ulOverflow = 0;
     henum = WinBeginEnumWindows(HWND_DESKTOP);
-    while (i + 1 < ZEQ_MAXWINDOWS && (hwnd = WinGetNextWindow(henum)) != NULLHANDLE) {
-        PWINDOWDATA pWD;
-        PMENUDATA   pMD;
-        ULONG       fFound = FALSE;
+    while ((hwnd = WinGetNextWindow(henum)) != NULLHANDLE) {
+        if (i + 1 < ZEQ_MAXWINDOWS) {
+            i++;
+            FillWindowData(&HookParameters.wdWindow[i], hwnd, pSwb, ulSwitch, i);
+            continue;
+        }
+        /* Beyond the table: kept by the thread only, to move with the desktop. */
+        if (ThreadData.ulOverflow == ThreadData.ulOverflowAlloc) {
+            ULONG       ulAlloc = ThreadData.ulOverflowAlloc ? ThreadData.ulOverflowAlloc * 2 : 32;
+            PWINDOWDATA pwd = (PWINDOWDATA)realloc(ThreadData.pwdOverflow, ulAlloc * sizeof(WINDOWDATA));
 
-        i++;
-        pWD = &HookParameters.wdWindow[i];
-        memset(&pWD->swpWindow, 0, sizeof(pWD->swpWindow));
-        WinQueryWindowPos(hwnd, &pWD->swpWindow);
-        memset(pWD->ucClassName, 0, sizeof(pWD->ucClassName));
-        WinQueryClassName(hwnd, 7, (PCH)pWD->ucClassName);
-        pWD->ucClassName[sizeof(pWD->ucClassName) - 1] = '\0';
-        pWD->ucWindowTitle[0] = '\0';
-        WinQueryWindowText(hwnd, ZEQ_TITLELEN, (PCH)pWD->ucWindowTitle);
-        pWD->ucWindowTitle[ZEQ_TITLELEN - 1] = '\0';
-
-        pWD->ucSwitchTitle[0] = '\0';
-        pWD->hswitchWindow = 0;
-        for (s = 0; s < ulSwitch; s++)
-            if (pSwb->aswentry[s].swctl.hwnd == hwnd) {
-                CopyText((PCHAR)pWD->ucSwitchTitle, pSwb->aswentry[s].swctl.szSwtitle,
-                         sizeof(pWD->ucSwitchTitle));
-                pWD->hswitchWindow = pSwb->aswentry[s].hswitch;
+            if (pwd == NULL)
                 break;
-            }
-
-        MenuTreeLock();
-        pMD = SearchWindowTitle(HookParameters.pMenuRoot, (PCSZ)pWD->ucWindowTitle,
-                                (PCSZ)pWD->ucSwitchTitle, &fFound);
-        if (pMD) {
-            pWD->ulWindowControl = pMD->WindowControl;
-            pWD->usKeyControl = pMD->KeyControl;
-            pWD->usKeyData = pMD->KeyData;
-            memcpy(pWD->ucHotkeyRest, pMD->KeyReserved, sizeof(pWD->ucHotkeyRest));
-        } else {
-            pWD->ulWindowControl = 0;
-            pWD->usKeyControl = 0;
-            pWD->usKeyData = 0;
-            memset(pWD->ucHotkeyRest, 0, sizeof(pWD->ucHotkeyRest));
+            ThreadData.pwdOverflow = pwd;
+            ThreadData.ulOverflowAlloc = ulAlloc;
         }
-        /* Placed while the node is held (the menu may be edited meanwhile);
-         * then queried again: later moves shift the table's position, so it
-         * must be the one the window now has. */
-        if (pMD && (pWD->ulWindowControl & WC_MOVEPENDING)) {
-            PlaceStartedProgram(pMD, hwnd);
-            WinQueryWindowPos(hwnd, &pWD->swpWindow);
-        }
-        MenuTreeUnlock();
-        ClassifyWindow(pWD, hwnd, i);
+        FillWindowData(&ThreadData.pwdOverflow[ThreadData.ulOverflow++], hwnd, pSwb, ulSwitch, -1);
     }
     WinEndEnumWindows(henum);
     HookParameters.lLastWindow = i;
@@ -151,6 +175,7 @@ void RebuildWindowTable(void)
 
     WinPostMsg(ThreadData.hwndThread, WM_DESKTOPMOVE, MPFROMLONG(0), MPFROMLONG(0));
 }
+
 
 void HotkeySwitch(ULONG ulKeyControl, ULONG ulCharacter, ULONG ulKeyIndex)
 {

@@ -36,6 +36,11 @@ void ThreadBeep(void)
 
 static void ThreadEnd(void)
 {
+    free(ThreadData.pwdOverflow);
+    free(ThreadData.pswpBigBatch);
+    ThreadData.pwdOverflow = NULL;
+    ThreadData.pswpBigBatch = NULL;
+    ThreadData.ulOverflow = ThreadData.ulOverflowAlloc = ThreadData.ulBigBatchAlloc = 0;
     if (ThreadData.hpsClient != NULLHANDLE)
         GpiDestroyPS(ThreadData.hpsClient);
     if (ThreadData.hdcClient != NULLHANDLE)

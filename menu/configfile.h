@@ -8,9 +8,11 @@
 
 #define CFG_LINE_SIZE           512     /* the reader's line buffer */
 #define CFG_SCAN_SIZE           256     /* lines before "PROFILE START" */
+#define CFG_LEVEL_ITEMS         32767   /* items of one PM menu window at most */
 
 #define CFG_TEXT_NOOPEN_READ    "Cannot open confguration file - assuming empty file"
 #define CFG_TEXT_INVALID        "Configuration file does not contain valid data - assuming empty file"
+#define CFG_TEXT_TOOMANY        "The menu holds more entries than the popup menu can show - the rest is kept but not shown - continuing..."
 #define CFG_TEXT_NOSAVE         "Cannot open confguration file - changes won't be saved"
 
 #ifdef __cplusplus
@@ -28,11 +30,15 @@ extern const ULONG ulCfgSessionTypes;
 
 /* Reads the entries after "PROFILE START" from HookParameters.pConfigFile
  * into the level that starts at pMenuData, a fresh node: links the nodes,
- * inserts each into the popup menu and binds hotkeys into pKeyData. */
+ * inserts each into the popup menu and binds hotkeys into pKeyData. The
+ * stream is read in blocks and is best opened binary ("rb"): the reader
+ * takes every line end itself, and gives back what it read ahead, so the
+ * stream stands right after the last line used. */
 VOID LoadMenuData(PMENUDATA pMenuData);
 /* The whole read of pszConfigFile: sets DS_NOCONFIGMENU, opens the file
- * into pConfigFile, allocates pMenuRoot, finds "PROFILE START", reads,
- * closes, reports a missing file or invalid data, sets pMenuCurrent. */
+ * (binary) into pConfigFile, allocates pMenuRoot, finds "PROFILE START",
+ * reads, closes, reports a missing file, invalid data or entries beyond
+ * what the popup menu holds, sets pMenuCurrent. */
 VOID ReadConfiguration(HWND hwndOwner);
 
 /* Writes the level that starts at pFirst with all its submenus to

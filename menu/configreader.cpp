@@ -1,11 +1,27 @@
 /* configreader.cpp - reads the configuration file into the menu tree,
  * inserting every entry into the popup menu and binding hotkeys.
  *
- * The reader keeps one current line (read in pieces of at most 511
- * characters) and walks the levels without recursion: a level's submenu
- * node is found again through the Back links when the level ends, so the
- * depth of nesting in a file costs heap, never stack. End of file ends the
- * reading at every level.
+ * The file is read in large blocks and cut into lines here, not through
+ * the text stream: a line ends at LF, at CR LF, at CR CR LF (what the
+ * writer makes of a settings line) and at a CR alone (files of other
+ * editors), so no line ever ends in a CR. A line is handed on in pieces
+ * of at most 511 characters (255 before "PROFILE START"), as the stream
+ * did. Each piece is searched once for every keyword it holds; the rules
+ * then test those bits.
+ *
+ * The reader walks the levels without recursion: a level's submenu node
+ * is found again through the Back links when the level ends, so the
+ * depth of nesting in a file costs heap, never stack. End of file ends
+ * the reading at every level.
+ *
+ * A PM menu window holds at most CFG_LEVEL_ITEMS items, and ids past
+ * 65535 start again below the first entry id, where the command ids are:
+ * entries beyond either limit stay in the tree (and in the file when it
+ * is saved) but get no popup menu item, and the reader says so once.
+ *
+ * At debug level 1 and up the debug output names what the user cannot
+ * see: texts longer than the start record holds, a hotkey that binds no
+ * key of the table, a hotkey that a later entry takes over.
  */
 #define ZEQ_UNIT "Zeq - Configuration Reader " ZEQ_VERSION
 
@@ -19,10 +35,56 @@
 #include "popupmenu.h"
 #include "configfile.h"
 
+#define CFG_BLOCK_SIZE          65536   /* bytes read from the file at once */
+
+/* The keywords the reader looks for, one bit each. */
+#define KW_WINDOWTITLE          0x00000001UL
+#define KW_PGMNAME              0x00000002UL
+#define KW_PGMDIRECTORY         0x00000004UL
+#define KW_PGMINPUTS            0x00000008UL
+#define KW_DOSBEGIN             0x00000010UL
+#define KW_ENVBEGIN             0x00000020UL
+#define KW_SESSIONTYPE          0x00000040UL
+#define KW_PGMCONTROL           0x00000080UL
+#define KW_FGBG                 0x00000100UL
+#define KW_INITXPOS             0x00000200UL
+#define KW_INITYPOS             0x00000400UL
+#define KW_INITXSIZE            0x00000800UL
+#define KW_INITYSIZE            0x00001000UL
+#define KW_KEYCONTROL           0x00002000UL
+#define KW_KEYDATA              0x00004000UL
+#define KW_WINDOWCONTROL        0x00008000UL
+#define KW_PRIORITYCLASS        0x00010000UL
+#define KW_PRIORITYDELTA        0x00020000UL
+#define KW_MENUITEM             0x00040000UL
+#define KW_MENUCONTROL          0x00080000UL
+#define KW_SUBMENUBEGIN         0x00100000UL
+#define KW_SUBMENUEND           0x00200000UL
+#define KW_PROFILEEND           0x00400000UL
+#define KW_PROFILESTART         0x00800000UL
+#define KW_DOSEND               0x01000000UL
+#define KW_ENVEND               0x02000000UL
+
+#define KW_ENDSENTRY (KW_MENUITEM | KW_MENUCONTROL | KW_SUBMENUBEGIN | KW_SUBMENUEND | KW_PROFILEEND)
+
+/* One level being read. */
+typedef struct _LEVEL {
+    ULONG cItems;               /* items it holds so far */
+    BOOL  fShown;               /* its submenu has an item */
+} LEVEL, *PLEVEL;
+
 typedef struct _READER {
-    FILE *pFile;
-    BOOL  fEof;
-    CHAR  szLine[CFG_LINE_SIZE];
+    FILE   *pFile;
+    BOOL    fEof;               /* no line is left */
+    ULONG   flLine;             /* KW_* of the keywords in szLine */
+    PCHAR   pBlock;             /* bytes read from the file, not yet cut */
+    size_t  ibBlock, cbBlock;
+    BOOL    fFileEnd;
+    PLEVEL  paLevels;           /* the open levels, innermost last */
+    ULONG   cLevels;
+    BOOL    fNextShown;         /* for the level about to open */
+    BOOL    fLimitReported;
+    CHAR    szLine[CFG_LINE_SIZE];
 } READER, *PREADER;
 
 const CFGNAMEDVALUE aCfgSessionTypes[] = {
@@ -66,28 +128,224 @@ static const struct {
     { CTRL_SEPARATOR, NULL, 0 },
 };
 
-static BOOL ReadLine(PREADER pR)
+/* ---- lines ---------------------------------------------------------------- */
+
+static BOOL FillBlock(PREADER pR)
 {
-    if (pR->fEof || !fgets(pR->szLine, sizeof(pR->szLine), pR->pFile)) {
-        pR->szLine[0] = '\0';
-        pR->fEof = TRUE;
+    if (pR->fFileEnd || !pR->pBlock)
         return FALSE;
+    pR->ibBlock = 0;
+    pR->cbBlock = fread(pR->pBlock, 1, CFG_BLOCK_SIZE, pR->pFile);
+    if (pR->cbBlock == 0)
+        pR->fFileEnd = TRUE;
+    return pR->cbBlock != 0;
+}
+
+/* A run of CRs with the LF that may follow it, or one LF: one line end. */
+static VOID SkipLineEnd(PREADER pR)
+{
+    if (pR->pBlock[pR->ibBlock] == '\n') {
+        pR->ibBlock++;
+        return;
     }
+    for (;;) {
+        if (pR->ibBlock == pR->cbBlock && !FillBlock(pR))
+            return;
+        if (pR->pBlock[pR->ibBlock] == '\n') {
+            pR->ibBlock++;
+            return;
+        }
+        if (pR->pBlock[pR->ibBlock] != '\r')
+            return;
+        pR->ibBlock++;
+    }
+}
+
+#define AT(p, cbLeft, lit) ((cbLeft) >= sizeof(lit) - 1 && memcmp((p), (lit), sizeof(lit) - 1) == 0)
+
+/* The letters a keyword starts with, D to W, one bit each from D. */
+#define KW_START(c)     (1UL << ((c) - 'D'))
+#define KW_STARTS       (KW_START('D') | KW_START('E') | KW_START('F') | KW_START('I') | KW_START('K') | \
+                         KW_START('M') | KW_START('P') | KW_START('S') | KW_START('W'))
+#define IS_KW_START(c)  ((c) >= 'D' && (c) <= 'W' && (KW_STARTS & KW_START(c)))
+
+/* Every keyword that occurs in the text, in one pass over it. */
+static ULONG MatchKeywords(PCSZ psz, size_t cb)
+{
+    PCSZ   pEnd = psz + cb;
+    ULONG  fl = 0;
+    size_t n;
+
+    for (; psz < pEnd; psz++) {
+        if (!IS_KW_START(*psz))
+            continue;
+        n = (size_t)(pEnd - psz);
+        switch (*psz) {
+        case 'D':
+            if (AT(psz, n, "DOSSETTINGS ")) {
+                if (AT(psz, n, "DOSSETTINGS BEGIN"))
+                    fl |= KW_DOSBEGIN;
+                else if (AT(psz, n, "DOSSETTINGS END"))
+                    fl |= KW_DOSEND;
+            }
+            break;
+        case 'E':
+            if (AT(psz, n, "ENVIRONMENT ")) {
+                if (AT(psz, n, "ENVIRONMENT BEGIN"))
+                    fl |= KW_ENVBEGIN;
+                else if (AT(psz, n, "ENVIRONMENT END"))
+                    fl |= KW_ENVEND;
+            }
+            break;
+        case 'F':
+            if (AT(psz, n, "FgBg"))
+                fl |= KW_FGBG;
+            break;
+        case 'I':
+            if (AT(psz, n, "Init")) {
+                if (AT(psz, n, "InitXPos"))
+                    fl |= KW_INITXPOS;
+                else if (AT(psz, n, "InitYPos"))
+                    fl |= KW_INITYPOS;
+                else if (AT(psz, n, "InitXSize"))
+                    fl |= KW_INITXSIZE;
+                else if (AT(psz, n, "InitYSize"))
+                    fl |= KW_INITYSIZE;
+            }
+            break;
+        case 'K':
+            if (AT(psz, n, "KeyControl"))
+                fl |= KW_KEYCONTROL;
+            else if (AT(psz, n, "KeyData"))
+                fl |= KW_KEYDATA;
+            break;
+        case 'M':
+            if (AT(psz, n, "MENUITEM"))
+                fl |= KW_MENUITEM;
+            else if (AT(psz, n, "MENUCONTROL"))
+                fl |= KW_MENUCONTROL;
+            break;
+        case 'P':
+            if (AT(psz, n, "Pgm")) {
+                if (AT(psz, n, "PgmName"))
+                    fl |= KW_PGMNAME;
+                else if (AT(psz, n, "PgmDirectory"))
+                    fl |= KW_PGMDIRECTORY;
+                else if (AT(psz, n, "PgmInputs"))
+                    fl |= KW_PGMINPUTS;
+                else if (AT(psz, n, "PgmControl"))
+                    fl |= KW_PGMCONTROL;
+            } else if (AT(psz, n, "Priority")) {
+                if (AT(psz, n, "PriorityClass"))
+                    fl |= KW_PRIORITYCLASS;
+                else if (AT(psz, n, "PriorityDelta"))
+                    fl |= KW_PRIORITYDELTA;
+            } else if (AT(psz, n, "PROFILE ")) {
+                if (AT(psz, n, "PROFILE END"))
+                    fl |= KW_PROFILEEND;
+                else if (AT(psz, n, "PROFILE START"))
+                    fl |= KW_PROFILESTART;
+            }
+            break;
+        case 'S':
+            if (AT(psz, n, "SessionType"))
+                fl |= KW_SESSIONTYPE;
+            else if (AT(psz, n, "SUBMENU ")) {
+                if (AT(psz, n, "SUBMENU BEGIN"))
+                    fl |= KW_SUBMENUBEGIN;
+                else if (AT(psz, n, "SUBMENU END"))
+                    fl |= KW_SUBMENUEND;
+            }
+            break;
+        case 'W':
+            if (AT(psz, n, "Window")) {
+                if (AT(psz, n, "WindowTitle"))
+                    fl |= KW_WINDOWTITLE;
+                else if (AT(psz, n, "WindowControl"))
+                    fl |= KW_WINDOWCONTROL;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return fl;
+}
+
+/* The next piece of a line, at most cbMax characters, into szLine without
+ * its line end; its keywords into flLine. FALSE at the end of the file. */
+static BOOL ReadPiece(PREADER pR, size_t cbMax)
+{
+    size_t cb = 0;
+
+    pR->szLine[0] = '\0';
+    pR->flLine = 0;
+    if (pR->fEof)
+        return FALSE;
+    for (;;) {
+        PCHAR  p;
+        PCHAR  pLf, pCr;
+        size_t cbScan;
+
+        if (pR->ibBlock == pR->cbBlock && !FillBlock(pR)) {
+            if (cb == 0) {
+                pR->fEof = TRUE;
+                return FALSE;
+            }
+            break;
+        }
+        p = pR->pBlock + pR->ibBlock;
+        cbScan = pR->cbBlock - pR->ibBlock;
+        if (cbScan > cbMax - cb)
+            cbScan = cbMax - cb;
+        pLf = (PCHAR)memchr(p, '\n', cbScan);
+        pCr = (PCHAR)memchr(p, '\r', pLf ? (size_t)(pLf - p) : cbScan);
+        if (pCr)
+            pLf = pCr;
+        if (pLf)
+            cbScan = (size_t)(pLf - p);
+        memcpy(pR->szLine + cb, p, cbScan);
+        cb += cbScan;
+        pR->ibBlock += cbScan;
+        if (pLf) {
+            SkipLineEnd(pR);
+            break;
+        }
+        if (cb == cbMax)
+            break;
+    }
+    pR->szLine[cb] = '\0';
+    /* A NUL in the line ends what the rules see of it. */
+    pR->flLine = MatchKeywords(pR->szLine, strlen(pR->szLine));
     return TRUE;
 }
 
-static BOOL LineHas(PCSZ pszLine, PCSZ pszWord)
+static BOOL ReadLine(PREADER pR)
 {
-    return strstr(pszLine, pszWord) != NULL;
+    return ReadPiece(pR, CFG_LINE_SIZE - 1);
 }
 
-static VOID StripLineEnd(PSZ psz)
+static BOOL OpenReader(PREADER pR, FILE *pFile)
 {
-    size_t cb = strlen(psz);
-
-    if (cb && psz[cb - 1] == '\n')
-        psz[cb - 1] = '\0';
+    memset(pR, 0, sizeof(*pR));
+    pR->pFile = pFile;
+    pR->pBlock = (PCHAR)malloc(CFG_BLOCK_SIZE);
+    return pR->pBlock != NULL;
 }
+
+/* Gives the bytes read ahead back to the stream where it can take them,
+ * so that it stands right after the last line the reader used. */
+static VOID CloseReader(PREADER pR)
+{
+    if (pR->ibBlock < pR->cbBlock)
+        fseek(pR->pFile, -(long)(pR->cbBlock - pR->ibBlock), SEEK_CUR);
+    free(pR->pBlock);
+    free(pR->paLevels);
+    pR->pBlock = NULL;
+    pR->paLevels = NULL;
+}
+
+/* ---- values --------------------------------------------------------------- */
 
 static PCSZ SkipBlanks(PCSZ psz)
 {
@@ -128,6 +386,26 @@ static LONG DecimalValue(PCSZ psz)
     return fNegative ? (LONG)(0 - ul) : (LONG)ul;
 }
 
+/* Bit i set for every name of a table (cNames records of cbRecord bytes,
+ * each starting with its name) that occurs in the value. All the names
+ * begin with pszPrefix, so names are compared only where it occurs. */
+static ULONG NamesIn(PCSZ pszValue, PCSZ pszPrefix, const VOID *pTable, size_t cbRecord, size_t cNames)
+{
+    size_t cbPrefix = strlen(pszPrefix);
+    ULONG fl = 0;
+    size_t i;
+    PCSZ p;
+
+    for (p = strstr(pszValue, pszPrefix); p; p = strstr(p + 1, pszPrefix))
+        for (i = 0; i < cNames; i++) {
+            PCSZ pszName = *(const PCSZ *)((const CHAR *)pTable + i * cbRecord);
+            size_t cb = strlen(pszName);
+            if (strncmp(p + cbPrefix, pszName + cbPrefix, cb - cbPrefix) == 0)
+                fl |= 1UL << i;
+        }
+    return fl;
+}
+
 static VOID SetText(PSZ *ppsz, PCSZ pszValue)
 {
     size_t cb = strlen(pszValue);
@@ -140,9 +418,50 @@ static VOID SetText(PSZ *ppsz, PCSZ pszValue)
     *ppsz = pszNew;
 }
 
-/* Reads a settings block up to the line holding pszEnd (consumed) or the
- * end of the file; every line stored ends in one CR LF. */
-static VOID ReadSettings(PREADER pR, PSZ *ppszField, PCSZ pszEnd)
+/* ---- the debug trace of what the user cannot see -------------------------- */
+
+static BOOL Tracing(VOID)
+{
+    return HookParameters.ulDebug >= 1;
+}
+
+static PCSZ HotkeyName(USHORT usKeyControl)
+{
+    return usKeyControl == KC_ALT ? "Alt" : usKeyControl == KC_CTRL ? "Ctrl" : "?";
+}
+
+/* Texts that the start record holds in fewer characters than the file. */
+static VOID TraceLongTexts(PMENUDATA pMD)
+{
+    static const struct {
+        PCSZ   pszName;
+        size_t offText;
+        size_t cbField;
+    } aFields[] = {
+        { "PgmTitle", offsetof(MENUDATA, PgmTitle), sizeof(((PSESSIONDATA)0)->PgmTitle) },
+        { "WindowTitle", offsetof(MENUDATA, WindowTitle), sizeof(((PSESSIONDATA)0)->WindowTitle) },
+        { "PgmName", offsetof(MENUDATA, PgmName), sizeof(((PSESSIONDATA)0)->PgmName) },
+        { "PgmDirectory", offsetof(MENUDATA, PgmDirectory), sizeof(((PSESSIONDATA)0)->PgmDirectory) },
+        { "PgmInputs", offsetof(MENUDATA, PgmInputs), sizeof(((PSESSIONDATA)0)->PgmInputs) },
+    };
+    size_t i;
+
+    if (!Tracing())
+        return;
+    for (i = 0; i < sizeof(aFields) / sizeof(aFields[0]); i++) {
+        PCSZ psz = *(PSZ *)((PCHAR)pMD + aFields[i].offText);
+        size_t cb = strlen(psz);
+        if (cb >= aFields[i].cbField)
+            DebugPrintf("ZEQ: Entry %.60s: %s has %u characters, %u are used\n", pMD->PgmTitle,
+                        aFields[i].pszName, (unsigned)cb, (unsigned)(aFields[i].cbField - 1));
+    }
+}
+
+/* ---- program entries ------------------------------------------------------ */
+
+/* Reads a settings block up to the line holding its end keyword (consumed)
+ * or the end of the file; every line stored ends in one CR LF. */
+static VOID ReadSettings(PREADER pR, PSZ *ppszField, ULONG flEnd)
 {
     PSZ pszText = (PSZ)malloc(MENU_SETTINGS_SIZE);
     size_t cbText = 0;
@@ -150,28 +469,19 @@ static VOID ReadSettings(PREADER pR, PSZ *ppszField, PCSZ pszEnd)
     if (pszText)
         pszText[0] = '\0';
     while (ReadLine(pR)) {
-        CHAR szPiece[CFG_LINE_SIZE + 2];
         size_t cb;
 
-        if (LineHas(pR->szLine, pszEnd))
+        if (pR->flLine & flEnd)
             break;
         cb = strlen(pR->szLine);
-        memcpy(szPiece, pR->szLine, cb + 1);
-        if (cb >= 2 && szPiece[cb - 2] == '\r' && szPiece[cb - 1] == '\n') {
-            /* already CR LF */
-        } else if (cb >= 1 && szPiece[cb - 1] == '\n') {
-            szPiece[cb - 1] = '\r';
-            szPiece[cb++] = '\n';
-            szPiece[cb] = '\0';
-        } else {
-            szPiece[cb++] = '\r';
-            szPiece[cb++] = '\n';
-            szPiece[cb] = '\0';
-        }
-        if (cb == 2 || !pszText || cbText + cb + 2 >= MENU_SETTINGS_SIZE)
+        /* Empty lines are dropped, and lines that do not fit. */
+        if (cb == 0 || !pszText || cbText + cb + 4 >= MENU_SETTINGS_SIZE)
             continue;
-        memcpy(pszText + cbText, szPiece, cb + 1);
+        memcpy(pszText + cbText, pR->szLine, cb);
         cbText += cb;
+        pszText[cbText++] = '\r';
+        pszText[cbText++] = '\n';
+        pszText[cbText] = '\0';
     }
     if (pszText) {
         PSZ pszFit = (PSZ)realloc(pszText, cbText + 1);
@@ -183,71 +493,84 @@ static VOID ReadSettings(PREADER pR, PSZ *ppszField, PCSZ pszEnd)
 static VOID BindHotkey(PMENUDATA pMD)
 {
     PKEYDATA pKD = HookParameters.pKeyData;
+    BOOL fBound = FALSE;
     int i;
 
     if (!pKD)
         return;
     for (i = 0; i < ZEQ_KEYCOUNT; i++)
         if (pKD[i].usFlags == pMD->KeyControl && pKD[i].usCharacter == pMD->KeyData) {
+            if (Tracing() && pKD[i].ulBound && pKD[i].pMenuData && pKD[i].pMenuData != pMD)
+                DebugPrintf("ZEQ: Hotkey %s+%c of entry %.60s replaces entry %.60s\n",
+                            HotkeyName(pMD->KeyControl), (char)pMD->KeyData, pMD->PgmTitle,
+                            pKD[i].pMenuData->PgmTitle);
             pKD[i].ulBound = 1;
             pKD[i].pMenuData = pMD;
+            fBound = TRUE;
         }
+    if (!fBound && Tracing())
+        DebugPrintf("ZEQ: Hotkey %s+%c of entry %.60s binds no key of the table\n",
+                    HotkeyName(pMD->KeyControl), (char)pMD->KeyData, pMD->PgmTitle);
 }
 
-/* Applies every keyword rule whose keyword occurs in the line. */
-static VOID ApplyKeywords(PREADER pR, PMENUDATA pMD, PCSZ pszLine)
+/* Applies every keyword rule whose keyword occurs in the line (flLine). */
+static VOID ApplyKeywords(PREADER pR, PMENUDATA pMD, PCSZ pszLine, ULONG flLine)
 {
     PCSZ pszValue = KeywordValue(pszLine);
     size_t i;
 
-    if (LineHas(pszLine, "WindowTitle"))
+    if (flLine & KW_WINDOWTITLE)
         SetText(&pMD->WindowTitle, pszValue);
-    if (LineHas(pszLine, "PgmName"))
+    if (flLine & KW_PGMNAME)
         SetText(&pMD->PgmName, pszValue);
-    if (LineHas(pszLine, "PgmDirectory"))
+    if (flLine & KW_PGMDIRECTORY)
         SetText(&pMD->PgmDirectory, pszValue);
-    if (LineHas(pszLine, "PgmInputs"))
+    if (flLine & KW_PGMINPUTS)
         SetText(&pMD->PgmInputs, pszValue);
-    if (LineHas(pszLine, "DOSSETTINGS BEGIN"))
-        ReadSettings(pR, &pMD->PgmDosSettings, "DOSSETTINGS END");
-    if (LineHas(pszLine, "ENVIRONMENT BEGIN"))
-        ReadSettings(pR, &pMD->PgmEnvironment, "ENVIRONMENT END");
-    if (LineHas(pszLine, "SessionType")) {
+    if (flLine & KW_DOSBEGIN)
+        ReadSettings(pR, &pMD->PgmDosSettings, KW_DOSEND);
+    if (flLine & KW_ENVBEGIN)
+        ReadSettings(pR, &pMD->PgmEnvironment, KW_ENVEND);
+    if (flLine & KW_SESSIONTYPE) {
+        ULONG flNames = NamesIn(pszValue, "PROG_", aCfgSessionTypes, sizeof(aCfgSessionTypes[0]),
+                                ulCfgSessionTypes);
         size_t cbBest = 0;
         USHORT usType = 0;
         for (i = 0; i < ulCfgSessionTypes; i++) {
             size_t cb = strlen(aCfgSessionTypes[i].pszName);
-            if (cb > cbBest && strstr(pszValue, aCfgSessionTypes[i].pszName)) {
+            if (cb > cbBest && (flNames & (1UL << i))) {
                 cbBest = cb;
                 usType = aCfgSessionTypes[i].usValue;
             }
         }
         pMD->SessionType = cbBest ? usType : (USHORT)DecimalValue(pszValue);
     }
-    if (LineHas(pszLine, "PgmControl")) {
+    if (flLine & KW_PGMCONTROL) {
+        ULONG flNames = NamesIn(pszValue, "SSF_CONTROL_", aControlFlags, sizeof(aControlFlags[0]),
+                                sizeof(aControlFlags) / sizeof(aControlFlags[0]));
         for (i = 0; i < sizeof(aControlFlags) / sizeof(aControlFlags[0]); i++)
-            if (strstr(pszValue, aControlFlags[i].pszName))
+            if (flNames & (1UL << i))
                 pMD->PgmControl |= aControlFlags[i].usFlag;
         if (!pMD->PgmControl)
             pMD->PgmControl = (USHORT)DecimalValue(pszValue);
     }
-    if (LineHas(pszLine, "FgBg"))
-        pMD->FgBg = LineHas(pszValue, "SSF_FGBG_BACK") ? SSF_FGBG_BACK : 0;
-    if (LineHas(pszLine, "InitXPos"))
+    if (flLine & KW_FGBG)
+        pMD->FgBg = strstr(pszValue, "SSF_FGBG_BACK") ? SSF_FGBG_BACK : 0;
+    if (flLine & KW_INITXPOS)
         pMD->InitXPos = (SHORT)DecimalValue(pszValue);
-    if (LineHas(pszLine, "InitYPos"))
+    if (flLine & KW_INITYPOS)
         pMD->InitYPos = (SHORT)DecimalValue(pszValue);
-    if (LineHas(pszLine, "InitXSize"))
+    if (flLine & KW_INITXSIZE)
         pMD->InitXSize = (SHORT)DecimalValue(pszValue);
-    if (LineHas(pszLine, "InitYSize"))
+    if (flLine & KW_INITYSIZE)
         pMD->InitYSize = (SHORT)DecimalValue(pszValue);
-    if (LineHas(pszLine, "KeyControl")) {
-        if (LineHas(pszValue, "KC_CTRL"))
+    if (flLine & KW_KEYCONTROL) {
+        if (strstr(pszValue, "KC_CTRL"))
             pMD->KeyControl = KC_CTRL;
-        if (LineHas(pszValue, "KC_ALT"))
+        if (strstr(pszValue, "KC_ALT"))
             pMD->KeyControl = KC_ALT;
     }
-    if (LineHas(pszLine, "KeyData")) {
+    if (flLine & KW_KEYDATA) {
         PCSZ pBlank = strrchr(pszLine, ' ');
         if (pBlank) {
             pMD->KeyData = (USHORT)(UCHAR)pBlank[1];
@@ -256,25 +579,18 @@ static VOID ApplyKeywords(PREADER pR, PMENUDATA pMD, PCSZ pszLine)
                 BindHotkey(pMD);
         }
     }
-    if (LineHas(pszLine, "WindowControl")) {
-        if (LineHas(pszValue, "SWP_MAXIMIZE"))
+    if (flLine & KW_WINDOWCONTROL) {
+        if (strstr(pszValue, "SWP_MAXIMIZE"))
             pMD->WindowControl = (pMD->WindowControl | SWP_MAXIMIZE) & ~(ULONG)SWP_RESTORE;
-        if (LineHas(pszValue, "SWP_RESTORE"))
+        if (strstr(pszValue, "SWP_RESTORE"))
             pMD->WindowControl = (pMD->WindowControl | SWP_RESTORE) & ~(ULONG)SWP_MAXIMIZE;
-        if (LineHas(pszValue, "SWP_NOMOVE"))
+        if (strstr(pszValue, "SWP_NOMOVE"))
             pMD->WindowControl |= WC_NOMOVE;
     }
-    if (LineHas(pszLine, "PriorityClass"))
+    if (flLine & KW_PRIORITYCLASS)
         pMD->PriorityClass = (USHORT)DecimalValue(pszValue);
-    if (LineHas(pszLine, "PriorityDelta"))
+    if (flLine & KW_PRIORITYDELTA)
         pMD->PriorityDelta = (SHORT)DecimalValue(pszValue);
-}
-
-static BOOL EndsProgramEntry(PCSZ pszLine)
-{
-    return LineHas(pszLine, "MENUITEM") || LineHas(pszLine, "MENUCONTROL") ||
-           LineHas(pszLine, "SUBMENU BEGIN") || LineHas(pszLine, "SUBMENU END") ||
-           LineHas(pszLine, "PROFILE END");
 }
 
 static VOID ReadProgramEntry(PREADER pR, PMENUDATA pMD)
@@ -282,16 +598,26 @@ static VOID ReadProgramEntry(PREADER pR, PMENUDATA pMD)
     pMD->Item = ENTRY_PROGRAM;
     while (ReadLine(pR)) {
         CHAR szLine[CFG_LINE_SIZE];
+        ULONG flLine = pR->flLine;
 
-        StripLineEnd(pR->szLine);
-        memcpy(szLine, pR->szLine, sizeof(szLine));
-        ApplyKeywords(pR, pMD, szLine);
-        /* A settings block moved the current line on; its end line does
-         * not end the entry. */
-        if (EndsProgramEntry(szLine) || pR->fEof) {
-            if (!pR->fEof)
-                memcpy(pR->szLine, szLine, sizeof(szLine));
-            break;
+        /* Only a settings block moves the current line on. */
+        if (flLine & (KW_DOSBEGIN | KW_ENVBEGIN)) {
+            memcpy(szLine, pR->szLine, sizeof(szLine));
+            ApplyKeywords(pR, pMD, szLine, flLine);
+            /* A settings block moved the current line on; its end line
+             * does not end the entry. */
+            if ((flLine & KW_ENDSENTRY) || pR->fEof) {
+                if (!pR->fEof) {
+                    memcpy(pR->szLine, szLine, sizeof(szLine));
+                    pR->flLine = flLine;
+                }
+                break;
+            }
+        } else {
+            if (flLine & ~KW_ENDSENTRY)
+                ApplyKeywords(pR, pMD, pR->szLine, flLine);
+            if (flLine & KW_ENDSENTRY)
+                break;
         }
     }
     if (!*pMD->WindowTitle)
@@ -300,6 +626,7 @@ static VOID ReadProgramEntry(PREADER pR, PMENUDATA pMD)
         pMD->PriorityClass = 0;
         pMD->PriorityDelta = 0;
     }
+    TraceLongTexts(pMD);
 }
 
 static VOID ReadControlEntry(PREADER pR, PMENUDATA pMD)
@@ -326,56 +653,96 @@ static VOID ReadControlEntry(PREADER pR, PMENUDATA pMD)
     else
         AssignMenuDataId(pMD);
     ReadLine(pR);
-    StripLineEnd(pR->szLine);
 }
 
-static VOID InsertIntoPopupMenu(PMENUDATA pMD)
+/* ---- the popup menu ------------------------------------------------------- */
+
+/* Opens a level: the top level (shown), or the level of the submenu just
+ * read, shown when that submenu got an item. */
+static BOOL EnterLevel(PREADER pR)
 {
+    PLEVEL p = (PLEVEL)realloc(pR->paLevels, (pR->cLevels + 1) * sizeof(LEVEL));
+
+    if (!p)
+        return FALSE;
+    pR->paLevels = p;
+    p[pR->cLevels].cItems = 0;
+    p[pR->cLevels].fShown = pR->cLevels == 0 || pR->fNextShown;
+    pR->cLevels++;
+    return TRUE;
+}
+
+/* An entry gets an item while its level is shown and has room, and its id
+ * is not one that wrapped round to the command ids below the first entry
+ * id. A break has no item of its own and takes no room. */
+static BOOL ItemFits(PREADER pR, PMENUDATA pMD)
+{
+    PLEVEL pLevel = &pR->paLevels[pR->cLevels - 1];
+    BOOL fIdWrapped = pMD->id < ID_FIRSTENTRY &&
+                      (pMD->Item != ENTRY_CONTROL || pMD->id < ID_CONFIGMENU || pMD->id > ID_SPOOLER);
+
+    if (!pLevel->fShown || fIdWrapped || pLevel->cItems >= CFG_LEVEL_ITEMS)
+        return FALSE;
+    if (!IsBreakSeparator(pMD))
+        pLevel->cItems++;
+    return TRUE;
+}
+
+/* Inserts the entry's item, or says once that entries go without one (in
+ * a level that is not shown, because its submenu went without, silently).
+ * TRUE when the item was asked for. */
+static BOOL InsertIntoPopupMenu(PREADER pR, PMENUDATA pMD)
+{
+    if (!ItemFits(pR, pMD)) {
+        if (!pR->fLimitReported && pR->paLevels[pR->cLevels - 1].fShown) {
+            pR->fLimitReported = TRUE;
+            USERINFO(HookParameters.hwndFrame, IDMB_CONFIGFILE, MB_MOVEABLE | MB_HELP | MB_INFORMATION,
+                     CFG_TEXT_TOOMANY);
+        }
+        return FALSE;
+    }
     if (!pMD->Back)
         SetPopupMenu(MM_INSERTITEMMENU, pMD, 0);
     else if (pMD->Back->Submenu == pMD)
         SetPopupMenu(MM_INSERTITEMSUBMENU, pMD, MPFROMP(pMD->Back));
     else
         SetPopupMenu(MM_INSERTITEMMENU, pMD, MPFROMP(pMD->Back));
+    return TRUE;
 }
 
-VOID LoadMenuData(PMENUDATA pMenuData)
+/* ---- the levels ----------------------------------------------------------- */
+
+static VOID ReadEntries(PREADER pR, PMENUDATA pMenuData)
 {
-    READER r;
-    PREADER pR = &r;
     PMENUDATA pMD = pMenuData, pNew;
     ULONG ulDepth = 0;
 
-    memset(&r, 0, sizeof(r));
-    r.pFile = HookParameters.pConfigFile;
-    if (!pMD || !r.pFile)
-        return;
-
 level_start:
     /* pMD is the fresh first node of a level. */
+    if (!EnterLevel(pR))
+        goto level_end;
     if (!ReadLine(pR))
         goto level_end;
-    if (LineHas(pR->szLine, "SUBMENU END")) {
+    if (pR->flLine & KW_SUBMENUEND) {
         ReadLine(pR);
         goto level_end;
     }
 entry:
     AssignMenuDataId(pMD);
-    if (LineHas(pR->szLine, "PROFILE END"))
+    if (pR->flLine & KW_PROFILEEND)
         goto level_end;
     {
-        BOOL fProgram = LineHas(pR->szLine, "MENUITEM");
-        BOOL fControl = !fProgram && LineHas(pR->szLine, "MENUCONTROL");
+        BOOL fProgram = (pR->flLine & KW_MENUITEM) != 0;
+        BOOL fControl = !fProgram && (pR->flLine & KW_MENUCONTROL);
 
         ReadLine(pR);
-        StripLineEnd(pR->szLine);
         SetText(&pMD->PgmTitle, TitleValue(pR->szLine));
         if (fProgram) {
             ReadProgramEntry(pR, pMD);
-            InsertIntoPopupMenu(pMD);
+            InsertIntoPopupMenu(pR, pMD);
         } else if (fControl) {
             ReadControlEntry(pR, pMD);
-            InsertIntoPopupMenu(pMD);
+            InsertIntoPopupMenu(pR, pMD);
         } else {
             pNew = AllocateMenuData();
             if (!pNew)
@@ -385,16 +752,16 @@ entry:
             pNew->Back = pMD;
             pMD->Submenu = pNew;
             MenuTreeUnlock();
-            InsertIntoPopupMenu(pMD);
+            pR->fNextShown = InsertIntoPopupMenu(pR, pMD);
             pMD = pNew;
             ulDepth++;
             goto level_start;
         }
     }
 after_entry:
-    if (LineHas(pR->szLine, "PROFILE END"))
+    if (pR->flLine & KW_PROFILEEND)
         goto level_end;
-    if (!LineHas(pR->szLine, "SUBMENU END")) {
+    if (!(pR->flLine & KW_SUBMENUEND)) {
         pNew = AllocateMenuData();
         if (!pNew)
             goto level_end;
@@ -403,13 +770,15 @@ after_entry:
     }
     if (pR->fEof)
         goto level_end;
-    if (LineHas(pR->szLine, "SUBMENU END")) {
+    if (pR->flLine & KW_SUBMENUEND) {
         ReadLine(pR);
         goto level_end;
     }
     goto entry;
 
 level_end:
+    if (pR->cLevels > ulDepth)
+        pR->cLevels = ulDepth;
     if (ulDepth == 0)
         return;
     ulDepth--;
@@ -419,24 +788,38 @@ level_end:
     goto after_entry;
 }
 
+VOID LoadMenuData(PMENUDATA pMenuData)
+{
+    READER r;
+
+    if (!pMenuData || !HookParameters.pConfigFile)
+        return;
+    if (OpenReader(&r, HookParameters.pConfigFile))
+        ReadEntries(&r, pMenuData);
+    CloseReader(&r);
+}
+
 VOID ReadConfiguration(HWND hwndOwner)
 {
-    CHAR szLine[CFG_SCAN_SIZE];
-    BOOL fOpened;
+    READER r;
 
     HookParameters.ulStatusFlag |= DS_NOCONFIGMENU;
-    HookParameters.pConfigFile = fopen(szConfigFile, "r");
+    /* Binary: the reader takes every kind of line end itself. */
+    HookParameters.pConfigFile = fopen(szConfigFile, "rb");
     HookParameters.pMenuRoot = AllocateMenuData();
-    fOpened = HookParameters.pConfigFile != NULL;
-    if (!fOpened) {
+    if (!HookParameters.pConfigFile) {
         USERINFO(hwndOwner, IDMB_CONFIGFILE, MB_MOVEABLE | MB_HELP | MB_INFORMATION,
                  CFG_TEXT_NOOPEN_READ);
     } else {
-        while (fgets(szLine, sizeof(szLine), HookParameters.pConfigFile))
-            if (strstr(szLine, "PROFILE START")) {
-                LoadMenuData(HookParameters.pMenuRoot);
-                break;
-            }
+        if (OpenReader(&r, HookParameters.pConfigFile)) {
+            while (ReadPiece(&r, CFG_SCAN_SIZE - 1))
+                if (r.flLine & KW_PROFILESTART) {
+                    if (HookParameters.pMenuRoot)
+                        ReadEntries(&r, HookParameters.pMenuRoot);
+                    break;
+                }
+        }
+        CloseReader(&r);
         fclose(HookParameters.pConfigFile);
         HookParameters.pConfigFile = NULL;
         if (!HookParameters.pMenuRoot || HookParameters.pMenuRoot->Item == ENTRY_EMPTY)

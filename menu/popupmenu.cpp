@@ -22,15 +22,24 @@ static VOID ReportMenuError(VOID)
             MB_MOVEABLE | MB_HELP | MB_ERROR, POPUP_ERROR_TEXT);
 }
 
-/* The id whose item stands for a reference node: a vertical break has no
- * item, the entry before it carries its style. */
-static LONG ReferenceId(PMENUDATA pRef)
+/* The node before pMD in its level; NULL for the first node of a level. */
+static PMENUDATA PreviousInLevel(PMENUDATA pMD)
 {
-    if (!pRef)
-        return -1;
-    if (IsBreakSeparator(pRef))
-        return pRef->Back ? (LONG)pRef->Back->id : -1;
-    return (LONG)pRef->id;
+    PMENUDATA pBack = pMD ? pMD->Back : NULL;
+
+    if (!pBack || pBack->Submenu == pMD)
+        return NULL;
+    return pBack;
+}
+
+/* The node whose item stands for pRef: a vertical break has no item, the
+ * nearest entry before it in its level carries its style. NULL when a
+ * break has no entry before it. */
+static PMENUDATA ItemNode(PMENUDATA pRef)
+{
+    while (pRef && IsBreakSeparator(pRef))
+        pRef = PreviousInLevel(pRef);
+    return pRef;
 }
 
 /* The window to send item messages for id to: the node's own menu window
@@ -59,40 +68,76 @@ static BOOL QueryItem(LONG lId, HWND hwndHint, PMENUITEM pmi, HWND *phwnd)
                                        MPFROMP(pmi)));
 }
 
-static HWND ReferenceHint(PMENUDATA pRef)
+/* The item that stands for pRef (see ItemNode); FALSE when there is none. */
+static BOOL QueryNodeItem(PMENUDATA pRef, PMENUITEM pmi, HWND *phwnd)
 {
-    if (!pRef)
-        return NULLHANDLE;
-    if (IsBreakSeparator(pRef) && pRef->Back)
-        return pRef->Back->hwndItem;
-    return pRef->hwndItem;
+    PMENUDATA pItem = ItemNode(pRef);
+
+    if (!pItem) {
+        memset(pmi, 0, sizeof(*pmi));
+        return FALSE;
+    }
+    return QueryItem((LONG)pItem->id, pItem->hwndItem, pmi, phwnd);
+}
+
+/* Does pRef stand for the front of its level: a break, or a row of
+ * breaks, with no entry before it? */
+static BOOL IsLevelFront(PMENUDATA pRef)
+{
+    return pRef && IsBreakSeparator(pRef) && !ItemNode(pRef);
+}
+
+/* The menu window of pMD's level. */
+static HWND LevelWindow(PMENUDATA pMD)
+{
+    PMENUDATA pParent = ParentMenuData(pMD);
+    MENUITEM  mi;
+
+    if (!pParent)
+        return HookParameters.hwndPopupMenu;
+    return QueryNodeItem(pParent, &mi, NULL) ? mi.hwndSubMenu : NULLHANDLE;
+}
+
+/* A break inserted or moved: the entry before it in its level takes the
+ * style; with none before it nothing changes. Its hwndItem is the window
+ * of its level either way. */
+static BOOL BreakEntryBefore(PMENUDATA pMD)
+{
+    PMENUDATA pBefore = ItemNode(PreviousInLevel(pMD));
+    MENUITEM  mi;
+    HWND      hwnd;
+
+    if (!pBefore) {
+        pMD->hwndItem = LevelWindow(pMD);
+        return TRUE;
+    }
+    pMD->hwndItem = pBefore->hwndItem;
+    if (!QueryNodeItem(pBefore, &mi, &hwnd))
+        return TRUE;
+    mi.afStyle |= MIS_BREAKSEPARATOR;
+    if (!WinSendMsg(hwnd, MM_SETITEM, MPFROM2SHORT(0, TRUE), MPFROMP(&mi))) {
+        ReportMenuError();
+        return FALSE;
+    }
+    return TRUE;
 }
 
 static BOOL InsertItem(ULONG ulOperation, PMENUDATA pMD, PMENUDATA pRef)
 {
     MENUITEM miRef, mi;
-    HWND hwndRefMenu = NULLHANDLE, hwndTarget;
-    LONG lRefId = ReferenceId(pRef);
+    HWND hwndTarget;
     BOOL fRef;
     SHORT sPos;
 
     if (pMD->id == ID_CONFIGMENU)
         HookParameters.ulStatusFlag &= ~DS_NOCONFIGMENU;
-    fRef = QueryItem(lRefId, ReferenceHint(pRef), &miRef, &hwndRefMenu);
-
     if (IsBreakSeparator(pMD)) {
-        /* The break shows on the item before it; before the first item of
-         * the top level there is nothing to break. */
-        if (fRef) {
-            miRef.afStyle |= MIS_BREAKSEPARATOR;
-            if (!WinSendMsg(hwndRefMenu, MM_SETITEM, MPFROM2SHORT(0, TRUE), MPFROMP(&miRef)))
-                ReportMenuError();
-        }
-        pMD->hwndItem = pMD->Back ? pMD->Back->hwndItem : HookParameters.hwndPopupMenu;
-        return FALSE;
+        BreakEntryBefore(pMD);
+        return FALSE;                   /* no item of its own */
     }
     if (pMD->Item == ENTRY_EMPTY)
         return FALSE;
+    fRef = QueryNodeItem(pRef, &miRef, NULL);
 
     if (ulOperation == MM_INSERTITEMSUBMENU) {
         if (!fRef || !miRef.hwndSubMenu) {
@@ -105,7 +150,7 @@ static BOOL InsertItem(ULONG ulOperation, PMENUDATA pMD, PMENUDATA pRef)
         hwndTarget = pMD->Back ? pMD->Back->hwndItem : HookParameters.hwndPopupMenu;
         if (!hwndTarget)
             hwndTarget = HookParameters.hwndPopupMenu;
-        sPos = (pRef && fRef) ? (SHORT)(miRef.iPosition + 1) : (SHORT)MIT_END;
+        sPos = fRef ? (SHORT)(miRef.iPosition + 1) : IsLevelFront(pRef) ? (SHORT)0 : (SHORT)MIT_END;
     }
 
     memset(&mi, 0, sizeof(mi));
@@ -140,16 +185,17 @@ static BOOL InsertItem(ULONG ulOperation, PMENUDATA pMD, PMENUDATA pRef)
 
 static BOOL DeleteItem(PMENUDATA pMD)
 {
-    LONG lRefId = ReferenceId(pMD);
     MENUITEM mi;
     HWND hwnd;
 
     if (pMD->id == ID_CONFIGMENU)
         HookParameters.ulStatusFlag |= DS_NOCONFIGMENU;
     if (IsBreakSeparator(pMD)) {
-        if (lRefId < 0)
+        PMENUDATA pBefore = ItemNode(PreviousInLevel(pMD));
+
+        if (!pBefore)
             return FALSE;               /* it never broke anything */
-        if (!QueryItem(lRefId, ReferenceHint(pMD), &mi, &hwnd)) {
+        if (!QueryNodeItem(pBefore, &mi, &hwnd)) {
             ReportMenuError();
             return FALSE;
         }
@@ -163,8 +209,8 @@ static BOOL DeleteItem(PMENUDATA pMD)
     if (pMD->Item == ENTRY_SUBMENU && pMD->Submenu && pMD->Submenu->Item != ENTRY_EMPTY)
         WinSendMsg(ItemWindow((LONG)pMD->Submenu->id, pMD->Submenu->hwndItem), MM_DELETEITEM,
                    MPFROM2SHORT((USHORT)pMD->Submenu->id, TRUE), 0);
-    WinSendMsg(ItemWindow(lRefId, pMD->hwndItem), MM_DELETEITEM,
-               MPFROM2SHORT((USHORT)lRefId, TRUE), 0);
+    WinSendMsg(ItemWindow((LONG)pMD->id, pMD->hwndItem), MM_DELETEITEM,
+               MPFROM2SHORT((USHORT)pMD->id, TRUE), 0);
     return TRUE;
 }
 
@@ -180,34 +226,28 @@ static BOOL SetItemText(PMENUDATA pMD, ULONG id)
 
 static BOOL MoveItem(PMENUDATA pMD, PMENUDATA pRef)
 {
-    LONG lRefId = ReferenceId(pRef);
     MENUITEM mi, miRef;
-    HWND hwndFrom = NULLHANDLE, hwndRefMenu = NULLHANDLE, hwndTarget;
+    HWND hwndFrom = NULLHANDLE, hwndTarget;
     BOOL fSameMenu = pRef && pMD->hwndItem == pRef->hwndItem;
 
     if (IsBreakSeparator(pMD)) {
         /* A break has no item: behind a sibling it breaks that sibling's
-         * item; at the front of a submenu there is nothing to break. */
-        if (fSameMenu && QueryItem(lRefId, ReferenceHint(pRef), &miRef, &hwndRefMenu)) {
-            miRef.afStyle |= MIS_BREAKSEPARATOR;
-            if (!WinSendMsg(hwndRefMenu, MM_SETITEM, MPFROM2SHORT(0, TRUE), MPFROMP(&miRef))) {
-                ReportMenuError();
-                return FALSE;
-            }
-            pMD->hwndItem = hwndRefMenu;
-        }
-        return fSameMenu;
+         * item; at the front of a level there is nothing to break. */
+        return BreakEntryBefore(pMD) && fSameMenu;
     }
     if (!QueryItem((LONG)pMD->id, pMD->hwndItem, &mi, &hwndFrom)) {
         ReportMenuError();
         return FALSE;
     }
     WinSendMsg(hwndFrom, MM_REMOVEITEM, MPFROM2SHORT((USHORT)pMD->id, TRUE), 0);
-    if (!QueryItem(lRefId, ReferenceHint(pRef), &miRef, &hwndRefMenu)) {
+    if (fSameMenu && IsLevelFront(pRef)) {
+        /* Behind the leading breaks of its level: the level's first item. */
+        hwndTarget = pRef->hwndItem;
+        mi.iPosition = 0;
+    } else if (!QueryNodeItem(pRef, &miRef, NULL)) {
         ReportMenuError();
         return FALSE;
-    }
-    if (fSameMenu) {
+    } else if (fSameMenu) {
         hwndTarget = pRef->hwndItem;
         mi.iPosition = (SHORT)(miRef.iPosition + 1);
     } else {

@@ -19,6 +19,7 @@
 #include "smalldlg.h"
 #include "zeqmain.h"
 #include "reporters.h"
+#include "menutree.h"
 
 #include <ctype.h>
 #include <stdarg.h>
@@ -291,36 +292,43 @@ PCHAR BuildEnvironment(PCSZ pszEnvironment)
     return pBlock;
 }
 
-/* The DOS settings text as an environment block: one string per non-empty
- * line, a NUL after each and one more at the end; NULL for an empty text. */
+/* The DOS settings text as an environment block: the settings list of the
+ * text (a "*" in a line stands for a line feed in its value), one string
+ * per non-empty setting, a NUL after each and one more at the end; NULL
+ * for a text without settings. */
 static PCHAR DosSettingsBlock(PCSZ pszSettings)
 {
-    size_t cb;
-    PCHAR  pBlock, p;
-    PCSZ   pszLine;
+    ULONG cbList, ul;
+    PSZ   pList;
+    PCHAR pBlock, p;
 
     if (pszSettings == NULL || *pszSettings == '\0')
         return NULL;
-    cb = strlen(pszSettings) + 2;
-    pBlock = (PCHAR)malloc(cb);
-    if (pBlock == NULL)
+    cbList = (ULONG)strlen(pszSettings) + 1;
+    pList = SettingsTextToList(pszSettings, &cbList);
+    if (pList == NULL)
         return NULL;
+    /* The list's last string lacks its NUL when the text's last line has
+     * no CR LF: room for it and for the closing NUL. */
+    pBlock = (PCHAR)malloc(cbList + 2);
     p = pBlock;
-    for (pszLine = pszSettings; *pszLine != '\0';) {
-        PCSZ pszEnd = LineEnd(pszLine);
+    for (ul = 0; pBlock != NULL && ul < cbList;) {
+        ULONG cch = (ULONG)strnlen(pList + ul, cbList - ul);
 
-        if (pszEnd > pszLine) {
-            memcpy(p, pszLine, (size_t)(pszEnd - pszLine));
-            p += pszEnd - pszLine;
+        if (cch > 0) {
+            memcpy(p, pList + ul, cch);
+            p += cch;
             *p++ = '\0';
         }
-        pszLine = *pszEnd != '\0' ? pszEnd + 2 : pszEnd;
+        ul += cch + 1;
     }
-    if (p == pBlock) {
+    free(pList);
+    if (pBlock != NULL && p == pBlock) {
         free(pBlock);
         return NULL;
     }
-    *p = '\0';
+    if (pBlock != NULL)
+        *p = '\0';
     return pBlock;
 }
 
@@ -480,6 +488,36 @@ static VOID EnterDirectory(PCSZ pszDirectory, APIRET *prcDrive, APIRET *prcDirec
     *prcDirectory = DosSetCurrentDir(strlen(pszDirectory) > 2 ? pszDirectory : "\\");
 }
 
+/* The priority of the calling thread (class in the high byte, level in
+ * the low byte), as the process tree's changes leave it. */
+static ULONG QueryPriority(VOID)
+{
+    PTIB ptib = NULL;
+    PPIB ppib = NULL;
+
+    if (DosGetInfoBlocks(&ptib, &ppib) != NO_ERROR || ptib == NULL || ptib->tib_ptib2 == NULL)
+        return PRTYC_REGULAR << 8;
+    return ptib->tib_ptib2->tib2_ulpri;
+}
+
+/* Back to the priority before the start. The opposite delta alone does
+ * not undo a change that met the end of the level range (class 2 with
+ * delta -5 from level 0 stays at 0 and would come back at 5): a change of
+ * class sets the level, within the class the difference is applied. */
+static APIRET RestorePriority(ULONG ulBefore)
+{
+    ULONG ulNow = QueryPriority();
+    ULONG ulClass = ulBefore >> 8;
+    LONG  lLevel = (LONG)(ulBefore & 0xFF);
+
+    if ((ulNow >> 8) != ulClass)
+        return DosSetPriority(PRTYS_PROCESSTREE, ulClass, lLevel, HookParameters.ulProcessId);
+    if ((LONG)(ulNow & 0xFF) == lLevel)
+        return NO_ERROR;
+    return DosSetPriority(PRTYS_PROCESSTREE, PRTYC_NOCHANGE, lLevel - (LONG)(ulNow & 0xFF),
+                          HookParameters.ulProcessId);
+}
+
 static BOOL IsDosSettingsType(USHORT usType)
 {
     switch (usType) {
@@ -514,6 +552,7 @@ VOID StartSession(PSESSIONDATA pSessionData)
     PID         pid = 0;
     USHORT      usType;
     BOOL        fPriority;
+    ULONG       ulPriority = PRTYC_REGULAR << 8;
     BOOL        fStarted = FALSE, fObjectFound = TRUE;
     DRIVEREPORTS Reports;
     ULONG       ulGeneration;
@@ -591,7 +630,11 @@ VOID StartSession(PSESSIONDATA pSessionData)
     if (usType == PROG_WINDOW_REAL || usType == PROG_WINDOW_PROT || usType == PROG_31_ENH) {
         PCSZ pszSwitch = usType == PROG_WINDOW_REAL ? "/r " : usType == PROG_WINDOW_PROT ? "/s " : "/3 ";
 
-        FormatText(szWinCommand, sizeof(szWinCommand), "%s%s %s", pszSwitch, szName, szInputs);
+        /* The program stays one parameter: quoted when it holds a blank. */
+        PCSZ pszQuote = strpbrk(szName, " \t") ? "\"" : "";
+
+        FormatText(szWinCommand, sizeof(szWinCommand), "%s%s%s%s %s", pszSwitch, pszQuote, szName, pszQuote,
+                   szInputs);
         StartData.PgmInputs = (PBYTE)szWinCommand;
         StartData.PgmName = (PSZ)"WIN.COM";
         StartData.SessionType = LAUNCH_SEAMLESSCOMMON;
@@ -611,6 +654,7 @@ VOID StartSession(PSESSIONDATA pSessionData)
 
     /* 9. */
     if (fPriority) {
+        ulPriority = QueryPriority();
         rc = DosSetPriority(PRTYS_PROCESSTREE, pSessionData->PriorityClass, pSessionData->PriorityDelta,
                             HookParameters.ulProcessId);
         if (rc != NO_ERROR) {
@@ -667,8 +711,7 @@ VOID StartSession(PSESSIONDATA pSessionData)
 
     /* 11. */
     if (fPriority) {
-        rc = DosSetPriority(PRTYS_PROCESSTREE, PRTYC_REGULAR, -pSessionData->PriorityDelta,
-                            HookParameters.ulProcessId);
+        rc = RestorePriority(ulPriority);
         if (rc != NO_ERROR) {
             FormatText(szMessage, sizeof(szMessage),
                      "Can't change the priority back to default after invoking %s - continuing...", szRawTitle);

@@ -130,14 +130,31 @@ void record(const std::string &name, const std::vector<double> &v, int failures,
 // A desktop move alternates: the windows go off the screen, then come
 // back. The two differ (windows brought into view repaint), so each
 // direction is reported too.
-void recordMoves(const std::string &name, const std::vector<double> &v, const std::vector<bool> &off, int failures)
+//
+// The two directions are reported apart, never as one median over both:
+// they fall in two groups. A move onto the screen is over when the moved
+// windows have repainted (their last damage), which comes after their
+// last ConfigureNotify; both end points are reported.
+bool damageOff();
+
+struct MoveRuns {
+    std::vector<double> events, painted;   // to the last event, to the last repaint
+    std::vector<bool> off;
+    int failures = 0;
+};
+
+void recordMoves(const std::string &name, const MoveRuns &r)
 {
-    std::vector<double> away, back;
-    for (size_t i = 0; i < v.size() && i < off.size(); ++i)
-        (off[i] ? away : back).push_back(v[i]);
-    record(name, v, failures);
-    record(name + " off the screen", away, 0);
-    record(name + " onto the screen", back, 0);
+    std::vector<double> away, back, backPainted;
+    for (size_t i = 0; i < r.events.size() && i < r.off.size(); ++i) {
+        (r.off[i] ? away : back).push_back(r.events[i]);
+        if (!r.off[i] && i < r.painted.size() && r.painted[i] > 0)
+            backPainted.push_back(r.painted[i]);
+    }
+    record(name + " off the screen", away, r.failures);
+    record(name + " onto the screen", back, r.failures);
+    if (!damageOff())
+        record(name + " onto the screen, repainted", backPainted, r.failures);
 }
 
 [[noreturn]] void die(const std::string &why);
@@ -299,9 +316,17 @@ struct Ev {
 
 std::set<::Window> damaged;   // windows with a damage object
 
+// ZEQBENCH_NODAMAGE=1: no damage objects at all, to see what following
+// the repaints costs the cases that are timed by other events.
+bool damageOff()
+{
+    static bool off = std::getenv("ZEQBENCH_NODAMAGE") != nullptr;
+    return off;
+}
+
 void trackDamage(::Window w)
 {
-    if (damaged.insert(w).second)
+    if (!damageOff() && damaged.insert(w).second)
         XDamageCreate(dpy, w, XDamageReportRawRectangles);
 }
 
@@ -494,6 +519,10 @@ bool waitRunning(pid_t pid, double ms)
     }
     return false;
 }
+
+// The program's default desktop flags without the spooler window
+// (DS_DEFAULT less DS_SPOOLER): virtual desktop, overview, click to move.
+constexpr ULONG kDesktopNoSpooler = 0x4052;
 
 struct Settings {
     ULONG status = 0;          // 0: the program's default
@@ -893,7 +922,10 @@ void startXterms()
         // place is what to ask for.
         t.hx = t.x;
         t.hy = t.y;
+        trackDamage(t.top);
+        trackDamage(t.client);
     }
+    XSync(dpy, False);
 }
 
 // From t0 to the last ConfigureNotify that brings a terminal by about dx:
@@ -901,6 +933,7 @@ void startXterms()
 struct Moved {
     bool ok = false;
     double last = 0;
+    double painted = 0;  // the last repaint of a moved window, 0 if none came
     int count = 0;
 };
 
@@ -910,6 +943,9 @@ Moved awaitMoved(double t0, int dx, double timeoutMs = 5000, double quietMs = 20
     for (Term &t : terms)
         byTop[t.top] = &t;
     std::set<::Window> done;
+    std::set<::Window> mine;             // where their repaints show
+    for (const Term &t : terms)
+        mine.insert(t.top), mine.insert(t.client);
     Moved m;
     double hardEnd = now() + timeoutMs;
     double lastSeen = 0;
@@ -917,6 +953,8 @@ Moved awaitMoved(double t0, int dx, double timeoutMs = 5000, double quietMs = 20
         double until = lastSeen ? std::min(hardEnd, lastSeen + quietMs) : hardEnd;
         bool more = false;
         pump(until, [&](const Ev &e) {
+            if (e.type == damageEvent + XDamageNotify && mine.count(e.win))
+                m.painted = e.t - t0;
             if (e.type != ConfigureNotify && e.type != UnmapNotify && e.type != MapNotify)
                 return false;
             auto it = byTop.find(e.win);
@@ -946,13 +984,22 @@ Moved awaitMoved(double t0, int dx, double timeoutMs = 5000, double quietMs = 20
     }
     m.count = int(done.size());
     m.ok = m.count > 0;
-    // A second configure of the same windows still belongs to the move.
-    if (m.count == int(terms.size()))
-        pump(now() + 150, [&](const Ev &e) {
-            if (e.type == ConfigureNotify && byTop.count(e.win))
-                m.last = e.t - t0;
-            return false;
-        });
+    // A second configure of the same windows still belongs to the move;
+    // their repaints go on until they pause.
+    if (m.ok) {
+        double end = now() + 3000, quiet = now() + 150;
+        while (now() < std::min(end, quiet)) {
+            pump(std::min(end, quiet), [&](const Ev &e) {
+                if (e.type == ConfigureNotify && byTop.count(e.win)) {
+                    m.last = e.t - t0;
+                } else if (e.type == damageEvent + XDamageNotify && mine.count(e.win)) {
+                    m.painted = e.t - t0;
+                    quiet = e.t + 100;
+                }
+                return false;
+            });
+        }
+    }
     for (Term &t : terms) {
         XWindowAttributes a;
         if (XGetWindowAttributes(dpy, t.top, &a)) {
@@ -967,7 +1014,11 @@ Moved awaitMoved(double t0, int dx, double timeoutMs = 5000, double quietMs = 20
 // off it or back (the program may have left them off).
 bool termsShown()
 {
-    return !terms.empty() && terms.front().x > -scrW / 2 && terms.front().x < scrW;
+    // Most of them: the program's table may leave one where it was.
+    size_t on = 0;
+    for (const Term &t : terms)
+        on += t.away == 0 && t.x > -scrW / 2 && t.x < scrW;
+    return !terms.empty() && on * 2 > terms.size();
 }
 
 // Where they are now: the next case's moves are told by it.
@@ -980,12 +1031,12 @@ void readTermPlaces()
     }
 }
 
-// The plain batch: every window moved, then one round trip.
-void moveXlibBatch(const std::string &name)
+// The plain batch: every window moved, then one round trip; with grab,
+// under a server grab as the program sends its batches (the server then
+// applies the batch whole before anything else).
+void moveXlibBatch(const std::string &name, bool grab = false)
 {
-    std::vector<double> v;
-    std::vector<bool> off;
-    int failures = 0;
+    MoveRuns r;
     // All on the screen first: the program may have left them off it, and
     // the one its table had no room for where it was.
     readTermPlaces();
@@ -1005,16 +1056,20 @@ void moveXlibBatch(const std::string &name)
         int dx = shown ? -scrW : scrW;
         drain(30);
         double t0 = now();
+        if (grab)
+            XGrabServer(dpy);
         for (const Term &t : terms)
             XMoveWindow(dpy, t.top, t.x + dx, t.y);
+        if (grab)
+            XUngrabServer(dpy);
         XSync(dpy, False);
         Moved m = awaitMoved(t0, dx);
         if (i < kWarmup)
             continue;
         if (m.count == int(terms.size()))
-            v.push_back(m.last), off.push_back(shown);
+            r.events.push_back(m.last), r.painted.push_back(m.painted), r.off.push_back(shown);
         else
-            ++failures;
+            ++r.failures;
     }
     // Left on the screen, as they started.
     if (!termsShown())
@@ -1023,7 +1078,7 @@ void moveXlibBatch(const std::string &name)
     XSync(dpy, False);
     drain(200);
     readTermPlaces();
-    recordMoves(name + " " + std::to_string(terms.size()), v, off, failures);
+    recordMoves(name + " " + std::to_string(terms.size()), r);
 }
 
 // Through a window manager, one client at a time: a configure request to
@@ -1032,9 +1087,7 @@ void moveXlibBatch(const std::string &name)
 // keeps frames on the screen answers with the nearest place it allows.
 void moveOneByOne()
 {
-    std::vector<double> v;
-    std::vector<bool> off;
-    int failures = 0;
+    MoveRuns r;
     int kept = 0;   // frames the manager did not let go off the screen
     for (int i = 0; i < kWarmup + opt.reps; ++i) {
         bool away = i % 2 == 0;
@@ -1065,9 +1118,9 @@ void moveOneByOne()
         if (i < kWarmup)
             continue;
         if (ok)
-            v.push_back(last), off.push_back(away);
+            r.events.push_back(last), r.painted.push_back(0), r.off.push_back(away);
         else
-            ++failures;
+            ++r.failures;
     }
     for (Term &t : terms)
         XMoveWindow(dpy, t.client, t.hx, t.hy);
@@ -1080,10 +1133,109 @@ void moveOneByOne()
             t.y = a.y;
         }
     }
-    recordMoves("wm one-by-one move " + std::to_string(terms.size()), v, off, failures);
+    recordMoves("wm one-by-one move " + std::to_string(terms.size()), r);
     if (kept)
         std::printf("  %-8s %-28s %d of %zu frames kept on the screen by the window manager\n", opt.label.c_str(),
                     "wm one-by-one move", kept, terms.size());
+}
+
+void sendToRoot(::Window w, const char *type, long d0, long d1 = 0, long d2 = 0)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(dpy, type, False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = d0;
+    e.xclient.data.l[1] = d1;
+    e.xclient.data.l[2] = d2;
+    XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+// Under a window manager, alternately off and back by a batch of one
+// request per window, sent at once and then one round trip: `off` and
+// `back` send a window's request. The end is every frame unmapped, or
+// mapped again (and repainted).
+void moveByBatch(const std::string &name, const std::function<void(Term &)> &off,
+                 const std::function<void(Term &)> &back)
+{
+    MoveRuns r;
+    bool away = false;
+    for (int i = 0; i < kWarmup + opt.reps; ++i) {
+        drain(30);
+        double t0 = now();
+        for (Term &t : terms)
+            (away ? back : off)(t);
+        XSync(dpy, False);
+        Moved m = awaitMoved(t0, away ? scrW : -scrW);
+        away = !away;
+        if (i < kWarmup)
+            continue;
+        if (m.count == int(terms.size()))
+            r.events.push_back(m.last), r.painted.push_back(m.painted), r.off.push_back(away);
+        else
+            ++r.failures;
+    }
+    if (away) {
+        for (Term &t : terms)
+            back(t);
+        XSync(dpy, False);
+        awaitMoved(now(), scrW);
+    }
+    drain(300);
+    recordMoves(name + " " + std::to_string(terms.size()), r);
+}
+
+// A plain client's iconify batch (ICCCM WM_CHANGE_STATE) and its way back
+// (the hidden state taken off, as the program does; a map where the
+// manager has no such state): the best a request per window can do where
+// only unmapping takes a window off the manager's screen.
+void moveIconifyBatch()
+{
+    Atom hidden = XInternAtom(dpy, "_NET_WM_STATE_HIDDEN", False);
+    bool netHidden = false;
+    {
+        Atom type;
+        int fmt;
+        unsigned long n = 0, after;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(dpy, root, XInternAtom(dpy, "_NET_SUPPORTED", False), 0, 4096, False, XA_ATOM, &type,
+                               &fmt, &n, &after, &data) == Success && data) {
+            Atom *a = reinterpret_cast<Atom *>(data);
+            netHidden = std::find(a, a + n, hidden) != a + n;
+            XFree(data);
+        }
+    }
+    moveByBatch(
+        "xlib iconify batch", [](Term &t) { XIconifyWindow(dpy, t.client, DefaultScreen(dpy)); },
+        [&](Term &t) {
+            if (netHidden)
+                sendToRoot(t.client, "_NET_WM_STATE", 0 /* remove */, long(hidden), 0);
+            else
+                XMapWindow(dpy, t.client);
+        });
+}
+
+// The manager's own desktop switch of the same windows (to its second
+// desktop and back): what a user of that manager compares with.
+void moveDesktopSwitch()
+{
+    sendToRoot(root, "_NET_NUMBER_OF_DESKTOPS", 2);
+    XSync(dpy, False);
+    drain(300);
+    bool first = true;
+    moveByBatch(
+        "wm desktop switch",
+        [&](Term &) {
+            if (first)
+                sendToRoot(root, "_NET_CURRENT_DESKTOP", 1, CurrentTime);
+            first = false;
+        },
+        [&](Term &) {
+            if (!first)
+                sendToRoot(root, "_NET_CURRENT_DESKTOP", 0, CurrentTime);
+            first = true;
+        });
 }
 
 // The program moves the desktop when the pointer arrives at an edge.
@@ -1092,7 +1244,7 @@ void moveZeq()
     Settings s;
     // Virtual desktop and overview; the edge scrolls without a click.
     const char *status = std::getenv("ZEQBENCH_STATUS");
-    s.status = status ? ULONG(std::strtoul(status, nullptr, 0)) : 0x6052;
+    s.status = status ? ULONG(std::strtoul(status, nullptr, 0)) : kDesktopNoSpooler;
     s.scroll = 100;
     std::string dir = programDir(20, s);
     pid_t pid = startZeq(dir);
@@ -1106,15 +1258,17 @@ void moveZeq()
                        "", {});
     }
     drain(1500);
-    std::vector<double> v, moved;
-    std::vector<bool> off;
-    int failures = 0, streak = 0;
+    MoveRuns r;
+    std::vector<double> moved;
+    int &failures = r.failures;
+    int streak = 0;
     bool flipped = false;
     int dir1 = -1;   // the windows move left when the pointer is at the right edge
     for (int i = 0; i < kWarmup + opt.reps; ++i) {
         motion(scrW / 2, scrH / 2);
         drain(60);
         int dx = dir1 * scrW;
+        bool shownBefore = termsShown();
         double t0 = now();
         if (std::getenv("ZEQBENCH_VERBOSE")) {
             timespec rt;
@@ -1144,8 +1298,9 @@ void moveZeq()
         if (i < kWarmup)
             continue;
         if (m.ok) {
-            v.push_back(m.last);
-            off.push_back(i % 2 == 0);
+            r.events.push_back(m.last);
+            r.painted.push_back(m.painted);
+            r.off.push_back(shownBefore);
             moved.push_back(m.count);
         } else {
             ++failures;
@@ -1159,25 +1314,51 @@ void moveZeq()
     if (!wmRunning())
         moveXlibBatch("xlib batch move with zeq running");
     stop(pid);
-    recordMoves("zeq desktop move " + std::to_string(terms.size()), v, off, failures);
+    recordMoves("zeq desktop move " + std::to_string(terms.size()), r);
     record("zeq desktop move windows moved", moved, failures, "windows");
 }
 
 // ---- 3. start-up -------------------------------------------------------------------------------------
 
+// The message boxes the program has shown so far (one line each).
+std::vector<std::string> boxesShown()
+{
+    std::vector<std::string> v;
+    std::ifstream in(runtimeDir + "/boxes.log");
+    std::string line;
+    while (std::getline(in, line))
+        v.push_back(line);
+    return v;
+}
+
+// The start itself, not a message box in it: the profile leaves out the
+// spooler (not built here), the program directory holds everything the
+// program looks for. A start that shows a box all the same (its beeps and
+// its answer hold the start up) is a failed sample.
 void startup()
 {
-    std::string dir = programDir(20, Settings{});
+    Settings s;
+    s.status = kDesktopNoSpooler;
+    std::string dir = programDir(20, s);
     std::vector<double> t, rss, hwm;
     int failures = 0;
     for (int i = 0; i < opt.starts; ++i) {
         double ms = 0;
+        size_t before = boxesShown().size();
         pid_t pid = startZeq(dir, &ms);
         if (!pid) {
             ++failures;
             continue;
         }
         drain(1500);
+        std::vector<std::string> boxes = boxesShown();
+        if (boxes.size() > before) {
+            for (size_t k = before; k < boxes.size(); ++k)
+                std::fprintf(stderr, "zeqbench: %s: the start showed a box: %s\n", opt.label.c_str(), boxes[k].c_str());
+            ++failures;
+            stop(pid);
+            continue;
+        }
         t.push_back(ms);
         rss.push_back(statusKb(pid, "VmRSS"));
         hwm.push_back(statusKb(pid, "VmHWM"));
@@ -1261,10 +1442,14 @@ int main(int argc, char **argv)
     }
     if (opt.cases.count("move")) {
         startXterms();
-        if (!wmRunning())
+        if (!wmRunning()) {
             moveXlibBatch("xlib batch move");
-        else
+            moveXlibBatch("xlib grabbed batch move", true);
+        } else {
             moveOneByOne();
+            moveIconifyBatch();
+            moveDesktopSwitch();
+        }
         moveZeq();
         for (pid_t p : std::vector<pid_t>(children.begin(), children.end()))
             kill(p, SIGTERM);

@@ -15,5 +15,7 @@ PFNWP titleBarWindowProc();
 PFNWP spinButtonWindowProc();
 PFNWP comboBoxWindowProc();
 PFNWP mleWindowProc();
+PFNWP notebookWindowProc();
+PFNWP containerWindowProc();
 
 } // namespace os2::ctl

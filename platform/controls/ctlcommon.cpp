@@ -107,13 +107,13 @@ Colors colors(HWND hwnd, LONG sysFg, LONG sysBg)
 
 Paint::Paint(HWND hwnd, bool beginPaint) : hwnd_(hwnd), begin_(beginPaint)
 {
-    if (begin_) {
-        RECTL upd;
-        hps_ = WinBeginPaint(hwnd, NULLHANDLE, &upd);
-    } else {
+    if (begin_)
+        hps_ = WinBeginPaint(hwnd, NULLHANDLE, &upd_);
+    else
         hps_ = WinGetPS(hwnd);
-    }
     WinQueryWindowRect(hwnd, &rc_);
+    if (!begin_)
+        upd_ = rc_;
     if (hps_)
         GpiCreateLogColorTable(hps_, 0, LCOLF_RGB, 0, 0, NULL);
 }
@@ -188,12 +188,22 @@ void Paint::metrics()
         ascent_ = fm.lMaxAscender;
         descent_ = fm.lMaxDescender;
         height_ = fm.lMaxBaselineExt > 0 ? fm.lMaxBaselineExt : ascent_ + descent_;
+        leading_ = fm.lInternalLeading > 0 && fm.lInternalLeading < ascent_ ? fm.lInternalLeading : 0;
     }
     if (height_ <= 0) {
         ascent_ = 10;
         descent_ = 3;
         height_ = 13;
+        leading_ = 0;
     }
+}
+
+LONG Paint::baseline(const RECTL &area)
+{
+    metrics();
+    LONG ink = ascent_ - leading_ + descent_;
+    LONG room = area.yTop - area.yBottom;
+    return area.yBottom + descent_ + (room > ink ? (room - ink) / 2 : 0);
 }
 
 LONG Paint::lineHeight()
@@ -225,6 +235,16 @@ void Paint::textAt(LONG x, LONG y, const char *s, LONG len, LONG rgb)
     POINTL p{x, y};
     GpiSetColor(hps_, rgb);
     GpiCharStringAt(hps_, &p, len, (PCH)s);
+}
+
+void Paint::textClipped(LONG x, LONG y, const RECTL &clip, const char *s, LONG len, LONG rgb)
+{
+    if (len <= 0 || clip.xRight <= clip.xLeft || clip.yTop <= clip.yBottom)
+        return;
+    POINTL p{x, y};
+    RECTL r = clip;
+    GpiSetColor(hps_, rgb);
+    GpiCharStringPosAt(hps_, &p, &r, CHS_CLIP, len, (PCH)s, NULL);
 }
 
 void Paint::clip(const RECTL &rc)

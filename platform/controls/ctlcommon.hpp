@@ -8,9 +8,7 @@
 #pragma once
 
 #include "os2.h"
-#if __has_include("pmframe.h")
 #include "pmframe.h"
-#endif
 
 #include <string>
 #include <vector>
@@ -73,6 +71,8 @@ public:
 
     HPS hps() const { return hps_; }
     const RECTL &rect() const { return rc_; }
+    // The part to paint: the invalid part after WinBeginPaint, else rect().
+    const RECTL &update() const { return upd_; }
     void fill(const RECTL &rc, LONG rgb);
     void line(LONG x1, LONG y1, LONG x2, LONG y2, LONG rgb);
     void frame(const RECTL &rc, LONG rgb);
@@ -83,8 +83,14 @@ public:
     LONG textWidth(const char *s, LONG len);
     LONG lineHeight();
     LONG descender();
+    // The baseline of one line of text in area: what the glyphs cover
+    // (the ascender without its internal leading, and the descender)
+    // centred, and never so low that the descender leaves the area.
+    LONG baseline(const RECTL &area);
     // Text at a baseline point.
     void textAt(LONG x, LONG y, const char *s, LONG len, LONG rgb);
+    // The same, cut at the edges of clip.
+    void textClipped(LONG x, LONG y, const RECTL &clip, const char *s, LONG len, LONG rgb);
     // Text laid out in rc by DT_* flags (alignment, DT_WORDBREAK,
     // DT_MNEMONIC with '~'). Returns the height used.
     LONG text(const RECTL &rc, const char *s, ULONG dt, LONG rgb);
@@ -95,7 +101,8 @@ private:
     HPS hps_ = NULLHANDLE;
     bool begin_;
     RECTL rc_{0, 0, 0, 0};
-    LONG ascent_ = -1, descent_ = 0, height_ = 0;
+    RECTL upd_{0, 0, 0, 0};
+    LONG ascent_ = -1, descent_ = 0, height_ = 0, leading_ = 0;
     void metrics();
 };
 

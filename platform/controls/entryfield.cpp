@@ -174,12 +174,20 @@ void paint(HWND hwnd, Entry *e)
         p.border3d(RECTL{rc.xLeft + 1, rc.yBottom + 1, rc.xRight - 1, rc.yTop - 1},
                    0x000000, c.face, 1);
     }
+    // A field as high as one line (what dialogs give) has less room than
+    // the line inside its margin: the glyphs may reach into the inner
+    // border line, but never lose their descenders.
     RECTL ta = textArea(hwnd);
-    p.clip(ta);
+    RECTL clip = ta;
+    if (style(hwnd) & ES_MARGIN) {
+        clip.yBottom = std::min(ta.yBottom, rc.yBottom + 1);
+        clip.yTop = std::max(ta.yTop, rc.yTop - 1);
+    }
+    p.clip(clip);
     std::string shown = shownText(hwnd, e);
     LONG x0 = textOrigin(hwnd, e, p, shown);
     LONG h = p.lineHeight();
-    LONG base = (ta.yBottom + ta.yTop - h) / 2 + p.descender();
+    LONG base = p.baseline(ta);
     LONG a = selMin(e), b = selMax(e);
     LONG ink = enabled ? c.fg : c.disabledFg;
     if (e->focus && b > a) {

@@ -1,5 +1,5 @@
-// menu.cpp - the menu control (WC_MENU): items, MM_* messages, layout,
-// painting, and menu mode (mouse and keyboard selection).
+// menu.cpp - the menu control (WC_MENU): items, MM_* messages, layout and
+// painting; menu mode (the user's selection) is menumode.cpp.
 //
 // A popup taller than the screen is as tall as the screen and scrolls:
 // arrows at its top and bottom edges scroll it while the pointer rests on
@@ -8,11 +8,9 @@
 // part is invalid; item text widths are measured once per text and font.
 //
 // Popup menus and drop-down submenus are top-level windows; a submenu
-// rests as a child of HWND_OBJECT until it is opened. While a menu is in
-// menu mode its root (the popup or the action bar) holds the capture and
-// the focus and drives the chain of open submenus; everything the user
-// does is reported to the root's owner (WM_INITMENU, WM_MENUSELECT,
-// WM_MENUEND, and the posted WM_COMMAND / WM_SYSCOMMAND / WM_HELP).
+// rests as a child of HWND_OBJECT until it is opened.
+#include "ctlcommon.hpp"
+#include "menuctl.hpp"
 #include "os2.h"
 #include "resources.hpp"
 #include "sysclasses.hpp"
@@ -24,45 +22,10 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-namespace os2 {
-namespace {
-
-struct Item {
-    MENUITEM mi;
-    std::string text;
-    RECTL rc{0, 0, 0, 0};       // window coordinates, valid after layout
-    bool colStart = false;      // begins a new column (popup) or row (bar)
-    LONG cxText = -1;           // measured text widths, -1 until measured
-    LONG cxRight = 0;
-    LONG top = 0, cy = 0;       // popups: offset from the top of all items, height
-};
-
-struct Menu {
-    HWND hwnd = NULLHANDLE;
-    ULONG style = 0;
-    std::vector<Item> items;
-    int sel = -1;
-    bool layoutValid = false;
-    LONG cx = 0, cy = 0;        // window size (popups): natural, or screen-high
-    LONG cyAll = 0;             // popups: height of all items with the border
-    bool scrolling = false;     // taller than the screen
-    LONG scroll = 0;            // pixels of items hidden above the visible band
-    int scrollDir = 0;          // the arrow the pointer rests on: -1 up, 1 down
-    int scrollTicks = 0;        // how long it has rested there
-    SHORT defaultId = MIT_NONE;
-    // Menu mode, kept on the root.
-    bool inMode = false;
-    bool popup = false;
-    ULONG fs = 0;
-    bool downSeen[4] = {false, false, false, false};
-    bool moved = false;
-    bool dropped = false;       // an action bar showing its drop-downs
-    HWND hwndFocusPrev = NULLHANDLE;
-    std::vector<HWND> chain;    // root first, then the open submenus
-    HWND root = NULLHANDLE;     // submenus: the root while open
-};
+namespace os2::menuctl {
 
 std::mutex gLock;
 std::map<HWND, Menu *> &menus()
@@ -79,13 +42,6 @@ Menu *dataOf(HWND hwnd)
 }
 
 thread_local HMODULE tlsModule = NULLHANDLE;
-
-const LONG kBorder = 2;       // popup frame
-const LONG kGutter = 18;      // check mark column / submenu arrow column
-const LONG kBarPad = 8;       // action bar item padding
-const LONG kArrow = 14;       // scroll arrow strip of a tall popup, border included
-const ULONG kScrollTimer = TID_USERMAX - 0x20;
-const ULONG kScrollMs = 40;
 
 bool isBar(const Menu *m) { return (m->style & MS_ACTIONBAR) != 0; }
 
@@ -114,21 +70,47 @@ SIZEL bitmapSize(HBITMAP hbm)
 
 // ---- searching --------------------------------------------------------------
 
-struct Found {
-    Menu *m = nullptr;
-    int idx = -1;
-};
+int indexOf(Menu *m, USHORT id)
+{
+    if (!m->byIdValid) {
+        m->byId.clear();
+        for (size_t i = 0; i < m->items.size(); ++i)
+            m->byId.emplace(m->items[i].mi.id, (int)i);
+        m->byIdValid = true;
+    }
+    auto it = m->byId.find(id);
+    return it == m->byId.end() ? -1 : it->second;
+}
 
-bool findItem(Menu *m, USHORT id, bool deep, Found *f, int depth = 0)
+void itemAdded(Menu *m, size_t at)
+{
+    if (m->byIdValid && at + 1 == m->items.size())
+        m->byId.emplace(m->items[at].mi.id, (int)at);
+    else
+        m->byIdValid = false;
+}
+
+// The item at `at` with this id is gone. Removing the last item keeps the
+// index: its id either goes, or an earlier item keeps it.
+void itemRemoved(Menu *m, size_t at, USHORT id)
+{
+    auto it = m->byId.find(id);
+    if (!m->byIdValid || at != m->items.size() || it == m->byId.end())
+        m->byIdValid = false;
+    else if (it->second == (int)at)
+        m->byId.erase(it);
+}
+
+bool findItem(Menu *m, USHORT id, bool deep, Found *f, int depth)
 {
     if (!m || depth > 16)
         return false;
-    for (size_t i = 0; i < m->items.size(); ++i)
-        if (m->items[i].mi.id == id) {
-            f->m = m;
-            f->idx = (int)i;
-            return true;
-        }
+    int i = indexOf(m, id);
+    if (i >= 0) {
+        f->m = m;
+        f->idx = i;
+        return true;
+    }
     if (deep)
         for (Item &it : m->items)
             if ((it.mi.afStyle & MIS_SUBMENU) && it.mi.hwndSubMenu)
@@ -362,29 +344,39 @@ int defaultIndex(Menu *s)
 
 // ---- painting ---------------------------------------------------------------------
 
-void drawCheck(HPS hps, const RECTL &rc, LONG clr)
+// The menu's colours, from the system colours, for the painter's RGB mode.
+struct Look {
+    LONG menu, text, disabled, hiliteBg, hilite, light, dark;
+};
+
+LONG sysRgb(LONG sysclr)
+{
+    return WinQuerySysColor(HWND_DESKTOP, sysclr, 0) & 0xffffff;
+}
+
+Look lookOf()
+{
+    return Look{sysRgb(SYSCLR_MENU), sysRgb(SYSCLR_MENUTEXT), sysRgb(SYSCLR_MENUDISABLEDTEXT),
+                sysRgb(SYSCLR_MENUHILITEBGND), sysRgb(SYSCLR_MENUHILITE), sysRgb(SYSCLR_BUTTONLIGHT),
+                sysRgb(SYSCLR_BUTTONDARK)};
+}
+
+void drawCheck(ctl::Paint &p, const RECTL &rc, LONG clr)
 {
     LONG cy = (rc.yBottom + rc.yTop) / 2;
     LONG x = rc.xLeft + 5;
-    GpiSetColor(hps, clr);
-    for (int k = 0; k < 2; ++k) {
-        POINTL a = {x, cy + k}, b = {x + 3, cy - 3 + k}, c = {x + 9, cy + 4 + k};
-        GpiMove(hps, &a);
-        GpiLine(hps, &b);
-        GpiLine(hps, &c);
+    for (LONG k = 0; k < 2; ++k) {
+        p.line(x, cy + k, x + 3, cy - 3 + k, clr);
+        p.line(x + 3, cy - 3 + k, x + 9, cy + 4 + k, clr);
     }
 }
 
-void drawArrow(HPS hps, const RECTL &rc, LONG clr)
+void drawArrow(ctl::Paint &p, const RECTL &rc, LONG clr)
 {
     LONG cy = (rc.yBottom + rc.yTop) / 2;
     LONG x = rc.xRight - kGutter + 6;
-    GpiSetColor(hps, clr);
-    for (LONG k = 0; k < 5; ++k) {
-        POINTL a = {x + k, cy - (4 - k)}, b = {x + k, cy + (4 - k)};
-        GpiMove(hps, &a);
-        GpiLine(hps, &b);
-    }
+    for (LONG k = 0; k < 5; ++k)
+        p.line(x + k, cy - (4 - k), x + k, cy + (4 - k), clr);
 }
 
 bool intersects(const RECTL &a, const RECTL &b)
@@ -392,114 +384,90 @@ bool intersects(const RECTL &a, const RECTL &b)
     return a.xLeft < b.xRight && b.xLeft < a.xRight && a.yBottom < b.yTop && b.yBottom < a.yTop;
 }
 
-void drawScrollArrow(HPS hps, Menu *m, int dir)
+void drawScrollArrow(ctl::Paint &p, const Look &c, Menu *m, int dir)
 {
     RECTL rc = {kBorder, dir < 0 ? m->cy - kArrow : kBorder, m->cx - kBorder, dir < 0 ? m->cy - kBorder : kArrow};
-    WinFillRect(hps, &rc, SYSCLR_MENU);
+    p.fill(rc, c.menu);
     bool more = dir < 0 ? m->scroll > 0 : m->scroll < maxScroll(m);
-    GpiSetColor(hps, more ? SYSCLR_MENUTEXT : SYSCLR_MENUDISABLEDTEXT);
+    LONG clr = more ? c.text : c.disabled;
     LONG cx = m->cx / 2, cy = (rc.yBottom + rc.yTop) / 2;
     for (LONG k = 0; k < 4; ++k) {
         LONG y = dir < 0 ? cy + 2 - k : cy - 2 + k;
-        POINTL a = {cx - k, y}, b = {cx + k, y};
-        GpiMove(hps, &a);
-        GpiLine(hps, &b);
+        p.line(cx - k, y, cx + k, y, clr);
     }
 }
 
-void paintItem(HPS hps, Menu *m, size_t i)
+void paintItem(ctl::Paint &p, const Look &c, Menu *m, size_t i)
 {
     Item &it = m->items[i];
     RECTL rc = it.rc;
     USHORT st = it.mi.afStyle, at = it.mi.afAttribute;
     bool hilite = ((int)i == m->sel && selectable(it)) || (at & MIA_HILITED);
     bool disabled = (at & MIA_DISABLED) != 0;
-    LONG bg = hilite ? SYSCLR_MENUHILITEBGND : SYSCLR_MENU;
-    LONG fg = hilite ? SYSCLR_MENUHILITE : disabled ? SYSCLR_MENUDISABLEDTEXT : SYSCLR_MENUTEXT;
+    LONG bg = hilite ? c.hiliteBg : c.menu;
+    LONG fg = hilite ? c.hilite : disabled ? c.disabled : c.text;
 
     if (st & MIS_SEPARATOR) {
         LONG y = (rc.yBottom + rc.yTop) / 2;
-        GpiSetColor(hps, SYSCLR_BUTTONDARK);
         if (isBar(m)) {
-            POINTL a = {(rc.xLeft + rc.xRight) / 2, rc.yBottom + 2}, b = {a.x, rc.yTop - 3};
-            GpiMove(hps, &a);
-            GpiLine(hps, &b);
+            LONG x = (rc.xLeft + rc.xRight) / 2;
+            p.line(x, rc.yBottom + 2, x, rc.yTop - 3, c.dark);
         } else {
-            POINTL a = {rc.xLeft + 2, y}, b = {rc.xRight - 3, y};
-            GpiMove(hps, &a);
-            GpiLine(hps, &b);
-            GpiSetColor(hps, SYSCLR_BUTTONLIGHT);
-            a.y = b.y = y - 1;
-            GpiMove(hps, &a);
-            GpiLine(hps, &b);
+            p.line(rc.xLeft + 2, y, rc.xRight - 3, y, c.dark);
+            p.line(rc.xLeft + 2, y - 1, rc.xRight - 3, y - 1, c.light);
         }
         return;
     }
-    WinFillRect(hps, &rc, bg);
+    p.fill(rc, bg);
     if (st & MIS_BITMAP) {
         SIZEL b = bitmapSize((HBITMAP)it.mi.hItem);
         POINTL pt = {rc.xLeft + (rc.xRight - rc.xLeft - b.cx) / 2, rc.yBottom + (rc.yTop - rc.yBottom - b.cy) / 2};
         if (it.mi.hItem)
-            WinDrawBitmap(hps, (HBITMAP)it.mi.hItem, NULL, &pt, 0, 0, disabled ? DBM_HALFTONE : DBM_NORMAL);
+            WinDrawBitmap(p.hps(), (HBITMAP)it.mi.hItem, NULL, &pt, 0, 0, disabled ? DBM_HALFTONE : DBM_NORMAL);
     } else if (!(st & MIS_OWNERDRAW)) {
+        // One line with its mnemonic, halftoned when disabled: the
+        // window manager's own text drawing, in the painter's colours.
         std::string l, r;
         splitText(it.text, &l, &r);
         ULONG flags = DT_VCENTER | DT_MNEMONIC | (disabled ? DT_HALFTONE : 0);
         RECTL rt = rc;
         if (isBar(m)) {
             rt.xLeft += kBarPad;
-            WinDrawText(hps, (LONG)l.size(), l.c_str(), &rt, fg, bg, flags | DT_LEFT);
+            WinDrawText(p.hps(), (LONG)l.size(), l.c_str(), &rt, fg, bg, flags | DT_LEFT);
         } else {
             rt.xLeft += kGutter;
             rt.xRight -= kGutter;
-            WinDrawText(hps, (LONG)l.size(), l.c_str(), &rt, fg, bg, flags | DT_LEFT);
+            WinDrawText(p.hps(), (LONG)l.size(), l.c_str(), &rt, fg, bg, flags | DT_LEFT);
             if (!r.empty())
-                WinDrawText(hps, (LONG)r.size(), r.c_str(), &rt, fg, bg, flags | DT_RIGHT);
+                WinDrawText(p.hps(), (LONG)r.size(), r.c_str(), &rt, fg, bg, flags | DT_RIGHT);
         }
     }
     if (at & MIA_CHECKED)
-        drawCheck(hps, rc, fg);
+        drawCheck(p, rc, fg);
     if ((st & MIS_SUBMENU) && !isBar(m)) {
-        drawArrow(hps, rc, fg);
-        if (conditionalSub(it)) {
-            // The arrow is a button of its own.
-            GpiSetColor(hps, SYSCLR_BUTTONDARK);
-            POINTL a = {rc.xRight - kGutter, rc.yBottom + 2}, b = {rc.xRight - kGutter, rc.yTop - 3};
-            GpiMove(hps, &a);
-            GpiLine(hps, &b);
-        }
+        drawArrow(p, rc, fg);
+        if (conditionalSub(it))   // the arrow is a button of its own
+            p.line(rc.xRight - kGutter, rc.yBottom + 2, rc.xRight - kGutter, rc.yTop - 3, c.dark);
     }
-    if (at & MIA_FRAMED) {
-        GpiSetColor(hps, CLR_BLACK);
-        POINTL a = {rc.xLeft, rc.yBottom}, b = {rc.xRight - 1, rc.yTop - 1};
-        GpiMove(hps, &a);
-        GpiBox(hps, DRO_OUTLINE, &b, 0, 0);
-    }
+    if (at & MIA_FRAMED)
+        p.frame(rc, 0x000000);
 }
 
 void paint(Menu *m)
 {
-    RECTL rcUpd;
-    HPS hps = WinBeginPaint(m->hwnd, NULLHANDLE, &rcUpd);
+    ctl::Paint p(m->hwnd);
+    const RECTL &rcUpd = p.update();
+    const RECTL &rc = p.rect();
+    Look c = lookOf();
     ensureLayout(m);
-    RECTL rc;
-    WinQueryWindowRect(m->hwnd, &rc);
-    WinFillRect(hps, &rcUpd, SYSCLR_MENU);
+    p.fill(rcUpd, c.menu);
     if (isBar(m)) {
-        GpiSetColor(hps, SYSCLR_BUTTONDARK);
-        POINTL a = {0, 0}, b = {rc.xRight - 1, 0};
-        GpiMove(hps, &a);
-        GpiLine(hps, &b);
+        p.line(0, 0, rc.xRight - 1, 0, c.dark);
     } else {
-        GpiSetColor(hps, SYSCLR_BUTTONLIGHT);
-        POINTL a = {0, 0}, b = {0, rc.yTop - 1}, c = {rc.xRight - 1, rc.yTop - 1};
-        GpiMove(hps, &a);
-        GpiLine(hps, &b);
-        GpiLine(hps, &c);
-        GpiSetColor(hps, SYSCLR_BUTTONDARK);
-        POINTL d = {rc.xRight - 1, 0};
-        GpiLine(hps, &d);
-        GpiLine(hps, &a);
+        p.line(0, 0, 0, rc.yTop - 1, c.light);
+        p.line(0, rc.yTop - 1, rc.xRight - 1, rc.yTop - 1, c.light);
+        p.line(rc.xRight - 1, rc.yTop - 1, rc.xRight - 1, 0, c.dark);
+        p.line(rc.xRight - 1, 0, 0, 0, c.dark);
     }
     // The visible items in the invalid part; the column lines run the
     // menu's whole height, so they follow the invalid part, not an item.
@@ -512,23 +480,16 @@ void paint(Menu *m)
         const Item &it = m->items[i];
         if (!isBar(m) && it.colStart && (it.mi.afStyle & MIS_BREAKSEPARATOR) && it.rc.xLeft - 3 < rcUpd.xRight &&
             it.rc.xLeft - 1 > rcUpd.xLeft) {
-            GpiSetColor(hps, SYSCLR_BUTTONDARK);
-            POINTL a = {it.rc.xLeft - 3, kBorder}, b = {it.rc.xLeft - 3, m->cy - kBorder - 1};
-            GpiMove(hps, &a);
-            GpiLine(hps, &b);
-            GpiSetColor(hps, SYSCLR_BUTTONLIGHT);
-            a.x = b.x = it.rc.xLeft - 2;
-            GpiMove(hps, &a);
-            GpiLine(hps, &b);
+            p.line(it.rc.xLeft - 3, kBorder, it.rc.xLeft - 3, m->cy - kBorder - 1, c.dark);
+            p.line(it.rc.xLeft - 2, kBorder, it.rc.xLeft - 2, m->cy - kBorder - 1, c.light);
         }
         if (intersects(it.rc, rcUpd) && intersects(it.rc, band))
-            paintItem(hps, m, i);
+            paintItem(p, c, m, i);
     }
     if (m->scrolling) {
-        drawScrollArrow(hps, m, -1);
-        drawScrollArrow(hps, m, 1);
+        drawScrollArrow(p, c, m, -1);
+        drawScrollArrow(p, c, m, 1);
     }
-    WinEndPaint(hps);
 }
 
 // ---- creation from a template -------------------------------------------------------
@@ -556,538 +517,7 @@ void addFromTemplate(Menu *m, const MENUTEMPLATE *t)
             WinReleasePS(hps);
         }
         m->items.push_back(std::move(it));
-    }
-}
-
-// ---- menu mode ----------------------------------------------------------------------
-
-void setScrollDir(Menu *m, int dir);
-
-Menu *rootOf(Menu *m)
-{
-    if (m->root && m->root != m->hwnd)
-        if (Menu *r = dataOf(m->root))
-            return r;
-    return m;
-}
-
-// Where the root's notifications and commands go: its owner, or the
-// client of a frame that owns it (a frame hands them to its client).
-HWND ownerOf(Menu *root)
-{
-    HWND o = WinQueryWindow(root->hwnd, QW_OWNER);
-    if (HWND c = o ? WinWindowFromID(o, FID_CLIENT) : NULLHANDLE)
-        return c;
-    return o;
-}
-
-USHORT menuId(HWND hwnd)
-{
-    return WinQueryWindowUShort(hwnd, QWS_ID);
-}
-
-RECTL screenRect(HWND hwnd)
-{
-    RECTL rc;
-    WinQueryWindowRect(hwnd, &rc);
-    WinMapWindowPoints(hwnd, HWND_DESKTOP, (PPOINTL)&rc, 2);
-    return rc;
-}
-
-int hitItem(Menu *m, POINTL ptScreen)
-{
-    ensureLayout(m);
-    POINTL p = ptScreen;
-    WinMapWindowPoints(HWND_DESKTOP, m->hwnd, &p, 1);
-    if (m->scrolling && (p.y < kArrow || p.y >= m->cy - kArrow))
-        return -1;   // on a scroll arrow
-    for (size_t i = 0; i < m->items.size(); ++i) {
-        const RECTL &r = m->items[i].rc;
-        if (p.x >= r.xLeft && p.x < r.xRight && p.y >= r.yBottom && p.y < r.yTop)
-            return (int)i;
-    }
-    return -1;
-}
-
-void setSel(Menu *m, int i, Menu *root)
-{
-    if (m->sel == i)
-        return;
-    // Only the two items change; a scroll repaints the whole menu.
-    int old = m->sel;
-    m->sel = i;
-    if (m->layoutValid) {
-        if (old >= 0 && old < (int)m->items.size())
-            WinInvalidateRect(m->hwnd, &m->items[old].rc, FALSE);
-        if (i >= 0 && i < (int)m->items.size()) {
-            scrollIntoView(m, i);
-            WinInvalidateRect(m->hwnd, &m->items[i].rc, FALSE);
-        }
-    } else {
-        WinInvalidateRect(m->hwnd, NULL, FALSE);
-    }
-    if (root && i >= 0 && i < (int)m->items.size())
-        WinSendMsg(ownerOf(root), WM_MENUSELECT, MPFROM2SHORT(m->items[i].mi.id, FALSE), MPFROMHWND(m->hwnd));
-}
-
-void closeFrom(Menu *root, size_t level)
-{
-    while (root->chain.size() > level + 1) {
-        HWND h = root->chain.back();
-        root->chain.pop_back();
-        if (Menu *s = dataOf(h)) {
-            s->sel = -1;
-            s->root = NULLHANDLE;
-            setScrollDir(s, 0);
-        }
-        WinShowWindow(h, FALSE);
-        WinSetParent(h, HWND_OBJECT, FALSE);
-    }
-}
-
-void copyFont(HWND from, HWND to)
-{
-    char font[64];
-    ULONG id = 0;
-    ULONG cb = WinQueryPresParam(from, PP_FONTNAMESIZE, 0, &id, sizeof font, font, 0);
-    if (cb > 0) {
-        font[std::min<ULONG>(cb, sizeof font - 1)] = '\0';
-        WinSetPresParam(to, PP_FONTNAMESIZE, (ULONG)strlen(font) + 1, font);
-    }
-}
-
-// Opens the submenu of item i of m (m is the last menu in the chain).
-bool openSub(Menu *root, Menu *m, int i, bool selectFirst)
-{
-    if (i < 0 || i >= (int)m->items.size())
-        return false;
-    Item &it = m->items[i];
-    if (!(it.mi.afStyle & MIS_SUBMENU) || (it.mi.afAttribute & MIA_DISABLED))
-        return false;
-    Menu *s = dataOf(it.mi.hwndSubMenu);
-    if (!s)
-        return false;
-    auto pos = std::find(root->chain.begin(), root->chain.end(), m->hwnd);
-    size_t level = pos == root->chain.end() ? 0 : (size_t)(pos - root->chain.begin());
-    if (root->chain.size() > level + 1 && root->chain[level + 1] == s->hwnd)
-        return true;   // already open
-    closeFrom(root, level);
-    WinSendMsg(ownerOf(root), WM_INITMENU, MPFROMLONG(it.mi.id), MPFROMHWND(s->hwnd));
-    copyFont(root->hwnd, s->hwnd);
-    s->root = root->hwnd;
-    s->sel = -1;
-    s->scroll = 0;
-    s->layoutValid = false;
-    ensureLayout(s);
-    LONG cxScr = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-    LONG cyScr = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-    ensureLayout(m);
-    RECTL ri = it.rc;
-    WinMapWindowPoints(m->hwnd, HWND_DESKTOP, (PPOINTL)&ri, 2);
-    LONG x, y;
-    if (isBar(m)) {
-        x = ri.xLeft;
-        y = ri.yBottom - s->cy;
-        if (y < 0)
-            y = ri.yTop;
-    } else {
-        RECTL rm = screenRect(m->hwnd);
-        x = rm.xRight - 2;
-        if (x + s->cx > cxScr)
-            x = rm.xLeft - s->cx + 2;
-        y = ri.yTop - s->cy + kBorder;
-    }
-    x = std::max<LONG>(0, std::min(x, cxScr - s->cx));
-    y = std::max<LONG>(0, std::min(y, cyScr - s->cy));
-    WinSetParent(s->hwnd, HWND_DESKTOP, FALSE);
-    WinSetWindowPos(s->hwnd, HWND_TOP, x, y, s->cx, s->cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW);
-    s->layoutValid = false;
-    root->chain.push_back(s->hwnd);
-    if (isBar(root))
-        root->dropped = true;
-    if (selectFirst)
-        for (size_t k = 0; k < s->items.size(); ++k)
-            if (selectable(s->items[k])) {
-                setSel(s, (int)k, root);
-                break;
-            }
-    return true;
-}
-
-void enterMode(Menu *root, bool popup, ULONG fs)
-{
-    root->inMode = true;
-    root->popup = popup;
-    root->fs = fs;
-    root->moved = false;
-    root->dropped = false;
-    for (bool &d : root->downSeen)
-        d = false;
-    root->chain.assign(1, root->hwnd);
-    root->root = root->hwnd;
-    root->hwndFocusPrev = WinQueryFocus(HWND_DESKTOP);
-    WinSendMsg(ownerOf(root), WM_INITMENU, MPFROMLONG(menuId(root->hwnd)), MPFROMHWND(root->hwnd));
-    WinSetCapture(HWND_DESKTOP, root->hwnd);
-    if (!popup || (fs & PU_KEYBOARD))
-        WinSetFocus(HWND_DESKTOP, root->hwnd);
-}
-
-void endMode(Menu *root, Menu *chosenIn, int chosen, bool fMouse)
-{
-    if (!root->inMode)
-        return;
-    root->inMode = false;
-    closeFrom(root, 0);
-    root->chain.clear();
-    USHORT id = 0;
-    ULONG msg = WM_COMMAND;
-    bool post = false;
-    if (chosenIn && chosen >= 0 && chosen < (int)chosenIn->items.size()) {
-        const Item &it = chosenIn->items[chosen];
-        id = it.mi.id;
-        msg = (it.mi.afStyle & MIS_SYSCOMMAND) ? WM_SYSCOMMAND : (it.mi.afStyle & MIS_HELP) ? WM_HELP : WM_COMMAND;
-        post = true;
-    }
-    root->sel = -1;
-    WinInvalidateRect(root->hwnd, NULL, FALSE);
-    if (WinQueryCapture(HWND_DESKTOP) == root->hwnd)
-        WinSetCapture(HWND_DESKTOP, NULLHANDLE);
-    if (root->popup)
-        WinShowWindow(root->hwnd, FALSE);
-    HWND prev = root->hwndFocusPrev;
-    root->hwndFocusPrev = NULLHANDLE;
-    if (WinQueryFocus(HWND_DESKTOP) == root->hwnd) {
-        // A hidden popup must not keep the keyboard.
-        if (prev && prev != root->hwnd && WinIsWindow(0, prev))
-            WinSetFocus(HWND_DESKTOP, prev);
-        else if (root->popup)
-            WinSetFocus(HWND_DESKTOP, HWND_DESKTOP);
-    }
-    HWND owner = ownerOf(root);
-    WinSendMsg(owner, WM_MENUEND, MPFROMLONG(menuId(root->hwnd)), MPFROMHWND(root->hwnd));
-    // System commands belong to the frame itself.
-    if (post && msg == WM_SYSCOMMAND)
-        owner = WinQueryWindow(root->hwnd, QW_OWNER);
-    if (post)
-        WinPostMsg(owner, msg, MPFROMLONG(id), MPFROM2SHORT(CMDSRC_MENU, fMouse ? TRUE : FALSE));
-}
-
-bool onArrow(Menu *m, int i, POINTL ptScreen)
-{
-    POINTL p = ptScreen;
-    WinMapWindowPoints(HWND_DESKTOP, m->hwnd, &p, 1);
-    return p.x >= m->items[i].rc.xRight - kGutter;
-}
-
-// The user picked item i of m.
-void choose(Menu *root, Menu *m, int i, bool fMouse)
-{
-    if (i < 0 || i >= (int)m->items.size())
-        return;
-    const Item &it = m->items[i];
-    if (!selectable(it) || (it.mi.afAttribute & MIA_DISABLED))
-        return;
-    if (Menu *s = conditionalSub(it)) {
-        int k = defaultIndex(s);
-        if (k >= 0 && !(s->items[k].mi.afAttribute & MIA_DISABLED) && !(s->items[k].mi.afStyle & MIS_SUBMENU))
-            choose(root, s, k, fMouse);
-        return;
-    }
-    if (it.mi.afStyle & MIS_SUBMENU) {
-        openSub(root, m, i, !fMouse);
-        return;
-    }
-    WinSendMsg(ownerOf(root), WM_MENUSELECT, MPFROM2SHORT(it.mi.id, TRUE), MPFROMHWND(m->hwnd));
-    if (it.mi.afAttribute & MIA_NODISMISS) {
-        ULONG msg = (it.mi.afStyle & MIS_SYSCOMMAND) ? WM_SYSCOMMAND : (it.mi.afStyle & MIS_HELP) ? WM_HELP : WM_COMMAND;
-        WinPostMsg(msg == WM_SYSCOMMAND ? WinQueryWindow(root->hwnd, QW_OWNER) : ownerOf(root), msg, MPFROMLONG(it.mi.id), MPFROM2SHORT(CMDSRC_MENU, fMouse ? TRUE : FALSE));
-        return;
-    }
-    endMode(root, m, i, fMouse);
-}
-
-bool buttonAllowed(Menu *root, int b)
-{
-    if (!root->popup)
-        return b == 1;
-    ULONG fs = root->fs;
-    if (!(fs & (PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 | PU_MOUSEBUTTON3)))
-        return b == 1;
-    return (b == 1 && (fs & PU_MOUSEBUTTON1)) || (b == 2 && (fs & PU_MOUSEBUTTON2)) ||
-           (b == 3 && (fs & PU_MOUSEBUTTON3));
-}
-
-bool buttonWasDownAtPopup(Menu *root, int b)
-{
-    ULONG d = root->fs & PU_MOUSEBUTTON3DOWN;
-    return (b == 1 && d == PU_MOUSEBUTTON1DOWN) || (b == 2 && d == PU_MOUSEBUTTON2DOWN) ||
-           (b == 3 && d == PU_MOUSEBUTTON3DOWN);
-}
-
-// The menu of the chain under a screen point (deepest first) and its item.
-Menu *hitChain(Menu *root, POINTL pt, int *idx)
-{
-    for (size_t k = root->chain.size(); k-- > 0;) {
-        Menu *m = dataOf(root->chain[k]);
-        if (!m)
-            continue;
-        RECTL r = screenRect(m->hwnd);
-        if (pt.x >= r.xLeft && pt.x < r.xRight && pt.y >= r.yBottom && pt.y < r.yTop) {
-            *idx = hitItem(m, pt);
-            return m;
-        }
-    }
-    *idx = -1;
-    return nullptr;
-}
-
-// Resting on an arrow scrolls a row at once and then a row per tick.
-void setScrollDir(Menu *m, int dir)
-{
-    if (dir == m->scrollDir)
-        return;
-    m->scrollDir = dir;
-    m->scrollTicks = 0;
-    HAB hab = WinQueryAnchorBlock(m->hwnd);
-    if (dir) {
-        scrollTo(m, m->scroll + dir * scrollStep(m));
-        WinStartTimer(hab, m->hwnd, kScrollTimer, kScrollMs);
-    } else {
-        WinStopTimer(hab, m->hwnd, kScrollTimer);
-    }
-}
-
-void scrollTick(Menu *m)
-{
-    Menu *root = rootOf(m);
-    POINTL p;
-    WinQueryPointerPos(HWND_DESKTOP, &p);
-    WinMapWindowPoints(HWND_DESKTOP, m->hwnd, &p, 1);
-    int dir = (root->inMode && WinIsWindowVisible(m->hwnd)) ? arrowAt(m, p) : 0;
-    if (dir != m->scrollDir || !dir) {
-        setScrollDir(m, 0);
-        return;
-    }
-    // Faster the longer it rests, so that a long menu's end is near.
-    ++m->scrollTicks;
-    scrollTo(m, m->scroll + dir * scrollStep(m) * std::min(1 + m->scrollTicks / 8, 8));
-}
-
-POINTL mouseScreen(HWND hwnd, MPARAM mp1)
-{
-    POINTL p = {(SHORT)SHORT1FROMMP(mp1), (SHORT)SHORT2FROMMP(mp1)};
-    WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
-    return p;
-}
-
-int buttonOf(ULONG msg)
-{
-    switch (msg) {
-    case WM_BUTTON1DOWN: case WM_BUTTON1UP: case WM_BUTTON1DBLCLK: return 1;
-    case WM_BUTTON2DOWN: case WM_BUTTON2UP: case WM_BUTTON2DBLCLK: return 2;
-    case WM_BUTTON3DOWN: case WM_BUTTON3UP: case WM_BUTTON3DBLCLK: return 3;
-    default: return 0;
-    }
-}
-
-void onMouse(Menu *self, ULONG msg, MPARAM mp1)
-{
-    Menu *root = self;
-    POINTL pt = mouseScreen(self->hwnd, mp1);
-    if (!root->inMode) {
-        // An action bar outside menu mode: a press on an item starts it.
-        if (isBar(root) && msg == WM_BUTTON1DOWN) {
-            int i = hitItem(root, pt);
-            if (i >= 0 && selectable(root->items[i]) && !(root->items[i].mi.afAttribute & MIA_DISABLED)) {
-                enterMode(root, false, 0);
-                root->downSeen[1] = true;
-                setSel(root, i, root);
-                openSub(root, root, i, false);
-            }
-        }
-        return;
-    }
-    int idx = -1;
-    Menu *m = hitChain(root, pt, &idx);
-    int b = buttonOf(msg);
-    if (m && m->scrolling) {
-        POINTL p = pt;
-        WinMapWindowPoints(HWND_DESKTOP, m->hwnd, &p, 1);
-        int dir = arrowAt(m, p);
-        if (dir && (msg == WM_BUTTON1DOWN || msg == WM_BUTTON2DOWN || msg == WM_BUTTON3DOWN)) {
-            scrollTo(m, m->scroll + dir * (m->cy - 2 * kArrow));
-            return;
-        }
-        if (msg == WM_MOUSEMOVE)
-            setScrollDir(m, dir);
-    }
-    if (msg == WM_MOUSEMOVE) {
-        if (!m)
-            return;
-        root->moved = true;
-        if (idx >= 0 && idx != m->sel) {
-            setSel(m, idx, root);
-            auto pos = std::find(root->chain.begin(), root->chain.end(), m->hwnd);
-            closeFrom(root, (size_t)(pos - root->chain.begin()));
-            if ((m->items[idx].mi.afStyle & MIS_SUBMENU) && !conditionalSub(m->items[idx]))
-                openSub(root, m, idx, false);
-        }
-        return;
-    }
-    if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON2DOWN || msg == WM_BUTTON3DOWN) {
-        if (!m) {
-            endMode(root, nullptr, -1, true);   // a click outside dismisses
-            return;
-        }
-        if (!buttonAllowed(root, b))
-            return;
-        root->downSeen[b] = true;
-        if (idx >= 0) {
-            if (isBar(m) && m->sel == idx && root->chain.size() > 1 && m == root) {
-                endMode(root, nullptr, -1, true);   // a second press closes the drop-down
-                return;
-            }
-            setSel(m, idx, root);
-            if ((m->items[idx].mi.afStyle & MIS_SUBMENU) &&
-                (!conditionalSub(m->items[idx]) || onArrow(m, idx, pt)))
-                openSub(root, m, idx, false);
-        }
-        return;
-    }
-    if (msg == WM_BUTTON1UP || msg == WM_BUTTON2UP || msg == WM_BUTTON3UP) {
-        if (!buttonAllowed(root, b) || !m || idx < 0)
-            return;
-        if (!root->downSeen[b] && !buttonWasDownAtPopup(root, b))
-            return;   // the release of the press that opened the menu
-        if ((m->items[idx].mi.afStyle & MIS_SUBMENU) &&
-            (!conditionalSub(m->items[idx]) || onArrow(m, idx, pt)))
-            return;
-        choose(root, m, idx, true);
-    }
-}
-
-int nextSelectable(Menu *m, int from, int dir)
-{
-    int n = (int)m->items.size();
-    for (int step = 1; step <= n; ++step) {
-        int k = ((from < 0 ? (dir > 0 ? -1 : 0) : from) + dir * step + n * 2) % n;
-        if (selectable(m->items[k]))
-            return k;
-    }
-    return -1;
-}
-
-void onChar(Menu *self, MPARAM mp1, MPARAM mp2)
-{
-    Menu *root = self;
-    if (!root->inMode)
-        return;
-    USHORT fs = SHORT1FROMMP(mp1);
-    if (fs & KC_KEYUP)
-        return;
-    if (root->popup && !(root->fs & PU_KEYBOARD))
-        return;
-    USHORT vk = SHORT2FROMMP(mp2), ch = SHORT1FROMMP(mp2);
-    Menu *m = dataOf(root->chain.back());
-    if (!m)
-        return;
-    size_t level = root->chain.size() - 1;
-    Menu *parent = level > 0 ? dataOf(root->chain[level - 1]) : nullptr;
-    if (fs & KC_VIRTUALKEY) {
-        switch (vk) {
-        case VK_ESC:
-            if (level > 0) {
-                closeFrom(root, level - 1);
-                if (level == 1)
-                    root->dropped = false;
-            } else {
-                endMode(root, nullptr, -1, false);
-            }
-            return;
-        case VK_UP:
-        case VK_DOWN:
-            if (isBar(m)) {
-                if (vk == VK_DOWN)
-                    openSub(root, m, m->sel, true);
-                return;
-            }
-            setSel(m, nextSelectable(m, m->sel, vk == VK_DOWN ? 1 : -1), root);
-            return;
-        case VK_LEFT:
-        case VK_RIGHT: {
-            bool right = vk == VK_RIGHT;
-            if (isBar(m)) {
-                int k = nextSelectable(m, m->sel, right ? 1 : -1);
-                setSel(m, k, root);
-                if (root->dropped)
-                    openSub(root, m, k, true);
-                return;
-            }
-            if (right && m->sel >= 0 && (m->items[m->sel].mi.afStyle & MIS_SUBMENU)) {
-                openSub(root, m, m->sel, true);
-                return;
-            }
-            if (!right && parent && !isBar(parent)) {
-                closeFrom(root, level - 1);
-                return;
-            }
-            if (isBar(root)) {
-                // Along the action bar to the neighbouring drop-down.
-                closeFrom(root, 0);
-                int k = nextSelectable(root, root->sel, right ? 1 : -1);
-                setSel(root, k, root);
-                openSub(root, root, k, true);
-            }
-            return;
-        }
-        case VK_HOME:
-        case VK_END:
-        case VK_PAGEUP:
-        case VK_PAGEDOWN: {
-            if (isBar(m))
-                return;
-            // A page is what a scrolling menu shows at once.
-            int n = (int)m->items.size(), k = m->sel;
-            LONG page = m->scrolling ? m->cy - 2 * kArrow : m->cy;
-            if (vk == VK_HOME || vk == VK_END) {
-                k = nextSelectable(m, vk == VK_HOME ? -1 : 0, vk == VK_HOME ? 1 : -1);
-            } else if (k >= 0) {
-                LONG want = m->items[k].top + (vk == VK_PAGEDOWN ? page : -page);
-                int dir = vk == VK_PAGEDOWN ? 1 : -1;
-                for (int j = k + dir; j >= 0 && j < n; j += dir) {
-                    if (!selectable(m->items[j]))
-                        continue;
-                    k = j;
-                    if (dir > 0 ? m->items[j].top >= want : m->items[j].top <= want)
-                        break;
-                }
-            } else {
-                k = nextSelectable(m, -1, 1);
-            }
-            setSel(m, k, root);
-            return;
-        }
-        case VK_ENTER:
-        case VK_NEWLINE:
-            if (m->sel >= 0)
-                choose(root, m, m->sel, false);
-            return;
-        case VK_F1:
-            if (m->sel >= 0)
-                helpForMenuItem(ownerOf(root), m->items[m->sel].mi.id);
-            return;
-        default:
-            break;
-        }
-    }
-    if ((fs & KC_CHAR) && ch > ' ') {
-        ULONG want = (ULONG)toupper(ch & 0xff);
-        for (size_t k = 0; k < m->items.size(); ++k)
-            if (selectable(m->items[k]) && mnemonicOf(m->items[k].text) == want) {
-                setSel(m, (int)k, root);
-                choose(root, m, (int)k, false);
-                return;
-            }
+        itemAdded(m, m->items.size() - 1);
     }
 }
 
@@ -1116,25 +546,17 @@ MRESULT insertItem(Menu *m, const MENUITEM *pmi, PCSZ text)
     size_t at = (pos < 0 || (size_t)pos > m->items.size()) ? m->items.size() : (size_t)pos;
     if (pos < 0 && pos != MIT_END)
         return MRFROMLONG((LONG)MIT_ERROR);
+    // Positions are 16-bit: a menu holds no more items than they number.
+    if (m->items.size() >= kMaxItems)
+        return MRFROMLONG((LONG)MIT_ERROR);
+    // Positions are not kept in the items: MM_QUERYITEM gives the index.
+    it.mi.iPosition = (SHORT)at;
     m->items.insert(m->items.begin() + (long)at, std::move(it));
+    itemAdded(m, at);
     if (m->sel >= (int)at)
         ++m->sel;
-    for (size_t i = 0; i < m->items.size(); ++i)
-        m->items[i].mi.iPosition = (SHORT)i;
     invalidate(m);
     return MRFROMLONG((LONG)at);
-}
-
-void closeIfOpen(HWND hwndSub)
-{
-    Menu *s = dataOf(hwndSub);
-    if (!s || !s->root)
-        return;
-    if (Menu *root = dataOf(s->root)) {
-        auto pos = std::find(root->chain.begin(), root->chain.end(), hwndSub);
-        if (pos != root->chain.end() && pos != root->chain.begin())
-            closeFrom(root, (size_t)(pos - root->chain.begin()) - 1);
-    }
 }
 
 MRESULT removeItem(Menu *self, USHORT id, bool deep, bool destroy)
@@ -1147,12 +569,11 @@ MRESULT removeItem(Menu *self, USHORT id, bool deep, bool destroy)
     if (sub)
         closeIfOpen(sub);
     m->items.erase(m->items.begin() + f.idx);
+    itemRemoved(m, (size_t)f.idx, id);
     if (m->sel == f.idx)
         m->sel = -1;
     else if (m->sel > f.idx)
         --m->sel;
-    for (size_t i = 0; i < m->items.size(); ++i)
-        m->items[i].mi.iPosition = (SHORT)i;
     invalidate(m);
     LONG left = (LONG)m->items.size();
     if (sub && destroy)
@@ -1432,7 +853,11 @@ MRESULT EXPENTRY menuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-} // namespace
+} // namespace os2::menuctl
+
+namespace os2 {
+
+using namespace menuctl;
 
 void registerMenuClasses(HAB hab)
 {

@@ -18,6 +18,8 @@ void registerControlClasses(HAB hab)
         {WC_SPINBUTTON, ctl::spinButtonWindowProc, CS_PARENTCLIP | CS_SYNCPAINT},
         {WC_COMBOBOX, ctl::comboBoxWindowProc, CS_PARENTCLIP | CS_SYNCPAINT},
         {WC_MLE, ctl::mleWindowProc, CS_PARENTCLIP | CS_SYNCPAINT},
+        {WC_NOTEBOOK, ctl::notebookWindowProc, CS_PARENTCLIP | CS_SYNCPAINT | CS_CLIPCHILDREN},
+        {WC_CONTAINER, ctl::containerWindowProc, CS_PARENTCLIP | CS_SYNCPAINT},
     };
     for (const Entry &e : entries)
         WinRegisterClass(hab, (PSZ)e.cls, e.proc(), e.cs, ctl::kWindowWords);

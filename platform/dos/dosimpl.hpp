@@ -5,6 +5,7 @@
 #include "dosinternal.hpp"
 
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,19 @@ HMODULE programModule();
 
 // The calling thread's exception handler chain (END_OF_CHAIN when empty).
 PEXCEPTIONREGISTRATIONRECORD exceptionChain();
+
+// Does s end in sfx (case-insensitive)?
+inline bool endsWithCI(const std::string &s, const char *sfx)
+{
+    size_t l = std::strlen(sfx);
+    return s.size() >= l && strncasecmp(s.c_str() + s.size() - l, sfx, l) == 0;
+}
+
+// A bare program name along PATH (an executable regular file), or "".
+std::string onPath(const std::string &name);
+
+// The application type of a host file from its header (DosQueryAppType).
+ULONG queryAppType(const std::string &host, ULONG *flags);
 
 // Thread ordinal (1 = the first thread that called into the platform).
 ULONG threadOrdinal();

@@ -277,13 +277,20 @@ ULONG allocShared(PVOID *ppb, const char *name, ULONG cb, ULONG flag)
 }
 
 // Maps an existing shared object file of another process.
-ULONG getShared(int fd, const std::string &shm, uintptr_t expectBase, ULONG flag, PVOID *ppb)
+ULONG getShared(int fd, const std::string &shm, uintptr_t expectBase, ULONG flag, PVOID *ppb,
+                bool byAddress = false)
 {
     Header h{};
     if (pread(fd, &h, sizeof h, 0) != (ssize_t)sizeof h || h.magic != HDR_MAGIC ||
-        (expectBase && h.base != expectBase)) {
+        (expectBase && h.base != expectBase) || h.size == 0 || h.size > ARENA_HI - ARENA_LO ||
+        h.base < ARENA_LO || h.base + h.size > ARENA_HI) {
         close(fd);
         return ERROR_INVALID_ADDRESS;
+    }
+    // By address only what its owner made gettable.
+    if (byAddress && !(h.flags & OBJ_GETTABLE)) {
+        close(fd);
+        return ERROR_ACCESS_DENIED;
     }
     {
         std::lock_guard<std::mutex> g(mem().lock);
@@ -570,7 +577,7 @@ APIRET APIENTRY DosGetSharedMem(PVOID pb, ULONG flag)
     int fd = shm_open(shm.c_str(), O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0)
         return ERROR_INVALID_ADDRESS;
-    return getShared(fd, shm, (uintptr_t)pb, flag, nullptr);
+    return getShared(fd, shm, (uintptr_t)pb, flag, nullptr, true);
 }
 
 APIRET APIENTRY DosGetNamedSharedMem(PPVOID ppb, PCSZ pszName, ULONG flag)

@@ -8,7 +8,7 @@
 // was; the OS/2 priority still reads back as set.
 #include "dosimpl.hpp"
 #include "wm.hpp"
-#include "driver.hpp"
+#include "os2driver.hpp"
 #include "settings.hpp"
 
 #include <algorithm>
@@ -337,8 +337,8 @@ APIRET APIENTRY DosBeep(ULONG freq, ULONG dur)
     os2::Driver &d = os2::driver();
     d.bell(freq, dur);
     // A beep lasts its duration, so that beeps in a row are heard apart;
-    // the headless driver only records them.
-    if (std::strcmp(d.name(), "memory") != 0)
+    // a display that only records them is not kept waiting.
+    if (d.capabilities() & os2::CAP_AUDIBLE_BELL)
         DosSleep(dur);
     return NO_ERROR;
 }

@@ -2,6 +2,7 @@
 // (Objects are the object model's, platform/wps.)
 #include "dosimpl.hpp"
 #include "settings.hpp"
+#include "wm.hpp"
 
 
 namespace os2::dos {
@@ -17,6 +18,13 @@ bool windowsCategory(ULONG c)
     return c >= PROG_WINDOW_REAL && c <= PROG_31_STD;
 }
 
+// The error information of a failed start: a program type no session
+// runs, or the control program's refusal (its text names no more).
+ULONG startError(ULONG rc)
+{
+    return rc == ERROR_SMG_INVALID_PROGRAM_TYPE ? PMERR_INVALID_APPL : PMERR_DOS_ERROR;
+}
+
 } // namespace
 
 extern "C" {
@@ -24,8 +32,10 @@ extern "C" {
 HAPP APIENTRY WinStartApp(HWND hwndNotify, PPROGDETAILS pDetails, PCSZ pszParams,
                           PVOID Reserved, ULONG fbOptions)
 {
-    if (!pDetails || !pDetails->pszExecutable || !*pDetails->pszExecutable)
+    if (!pDetails || !pDetails->pszExecutable || !*pDetails->pszExecutable) {
+        os2::wmSetError(PMERR_INVALID_PARAMETERS);
         return NULLHANDLE;
+    }
     STARTDATA sd{};
     sd.Length = sizeof sd;
     sd.Related = (fbOptions & SAF_STARTCHILDAPP) ? SSF_RELATED_CHILD : SSF_RELATED_INDEPENDENT;
@@ -48,11 +58,16 @@ HAPP APIENTRY WinStartApp(HWND hwndNotify, PPROGDETAILS pDetails, PCSZ pszParams
         sd.PgmControl |= SSF_CONTROL_MINIMIZE;
     std::string dir;
     if (pDetails->pszStartupDir && *pDetails->pszStartupDir &&
-        os2::hostPath(pDetails->pszStartupDir, dir) != NO_ERROR)
+        os2::hostPath(pDetails->pszStartupDir, dir) != NO_ERROR) {
+        os2::wmSetError(PMERR_DOS_ERROR);
         return NULLHANDLE;
+    }
     PID pid = 0;
-    if (startSession(sd, dir, &pid) != NO_ERROR)
+    ULONG rc = startSession(sd, dir, &pid);
+    if (rc != NO_ERROR) {
+        os2::wmSetError(startError(rc));
         return NULLHANDLE;
+    }
     return (HAPP)pid;
 }
 

@@ -4,7 +4,7 @@
 // it, x11 when there is a display and the X11 driver can be made, the
 // memory driver otherwise. The driver lives for the whole process: the
 // window manager may still reach it from other threads while exiting.
-#include "driver.hpp"
+#include "os2driver.hpp"
 #include "os2test_driver.h"
 #include "settings.hpp"
 
@@ -14,12 +14,6 @@
 #include <mutex>
 
 namespace os2 {
-
-// The X11 driver, where it is built, overrides this.
-__attribute__((weak)) Driver *createX11Driver()
-{
-    return nullptr;
-}
 
 namespace {
 

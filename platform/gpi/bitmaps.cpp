@@ -4,15 +4,11 @@
 #include "gpi_internal.hpp"
 #include "gpi_bitmap.hpp"
 #include "resources.hpp"
-#if __has_include("pmframe.h")
 #include "pmframe.h"
-#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#pragma weak WinQueryPointerInfo
 
 using namespace os2;
 using namespace os2::gpi;
@@ -431,6 +427,32 @@ bool gpiBitmapWritePng(HBITMAP hbm, const char *path)
     return cairo_surface_write_to_png(bm->img, path) == CAIRO_STATUS_SUCCESS;
 }
 
+HBITMAP gpiBitmapFromSurface(cairo_surface_t *image)
+{
+    return os2::gpiBitmapFromSurface(image);
+}
+
+cairo_surface_t *gpiComposePointer(HBITMAP hbmPointer, HBITMAP hbmColor)
+{
+    return os2::gpiComposePointer(hbmPointer, hbmColor);
+}
+
+HPS gpiCreateWindowPS(HWND hwnd, cairo_surface_t *target, LONG surfaceHeight, const RECTL &rcWindow,
+                      const RECTL &rcClip)
+{
+    return os2::gpiCreateWindowPS(os2::PaintTarget{hwnd, target, surfaceHeight, rcWindow, rcClip});
+}
+
+RECTL gpiDestroyWindowPS(HPS hps)
+{
+    return os2::gpiDestroyWindowPS(hps);
+}
+
+HWND gpiWindowOfPS(HPS hps)
+{
+    return os2::gpiWindowOfPS(hps);
+}
+
 } // namespace os2test
 
 // ---- Public API ---------------------------------------------------------------------
@@ -758,7 +780,7 @@ BOOL APIENTRY WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL pwrcSrc, PPOINTL ppt
 BOOL APIENTRY WinDrawPointer(HPS hps, LONG x, LONG y, HPOINTER hptr, ULONG fs)
 {
     POINTERINFO pi{};
-    if (!&WinQueryPointerInfo || !WinQueryPointerInfo(hptr, &pi))
+    if (!WinQueryPointerInfo(hptr, &pi))
         return FALSE;
     HBITMAP mask = (fs & DP_MINI) && pi.hbmMiniPointer ? pi.hbmMiniPointer : pi.hbmPointer;
     HBITMAP color = (fs & DP_MINI) && pi.hbmMiniPointer ? pi.hbmMiniColor : pi.hbmColor;

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <future>
 
 using namespace os2;
 using namespace os2::gpi;
@@ -86,6 +87,16 @@ struct FaceEntry {
     bool fixed = false;
 };
 
+// Fontconfig's configuration and font caches: loaded once, on a thread of
+// their own from WinInitialize on, so that the start's other work (the
+// display connection, the first windows) goes on meanwhile.
+std::shared_future<void> &fontsLoading()
+{
+    static std::shared_future<void> loading =
+        std::async(std::launch::async, [] { FcInit(); }).share();
+    return loading;
+}
+
 FaceEntry faceFor(const std::string &family, bool bold, bool italic)
 {
     static std::map<FaceKey, FaceEntry> *cache = new std::map<FaceKey, FaceEntry>;
@@ -93,6 +104,7 @@ FaceEntry faceFor(const std::string &family, bool bold, bool italic)
     auto it = cache->find(key);
     if (it != cache->end())
         return it->second;
+    fontsLoading().wait();
     FaceEntry e;
     FcPattern *pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, (const FcChar8 *)family.c_str());
@@ -744,3 +756,12 @@ BOOL APIENTRY GpiSetFontByName(HPS hps, PCSZ pszFontNameSize)
 }
 
 } // extern "C"
+
+namespace os2 {
+
+void gpiPrepareFonts()
+{
+    (void)gpi::fontsLoading();
+}
+
+} // namespace os2

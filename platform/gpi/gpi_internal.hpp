@@ -219,14 +219,12 @@ RECTL unite(const RECTL &a, const RECTL &b);
 bool isEmpty(const RECTL &r);
 
 // For window-DC PSs: refresh the target before drawing (call without the
-// GPI lock) and flush after. Without the window manager's wmPaintTargetOf
-// the target is borrowed from a WinGetPS / WinReleasePS pair.
+// GPI lock) and flush after.
 struct WindowDCGuard {
     explicit WindowDCGuard(HPS hps);
     ~WindowDCGuard();
     HWND hwnd = 0;
     HPS hpsRef_ = 0;
-    HPS borrowed_ = 0;   // a window PS lent by WinGetPS
 };
 
 // ---- Bitmap data ------------------------------------------------------------------

@@ -3,24 +3,12 @@
 // that maps PM coordinates onto a cairo target.
 #include "gpi_internal.hpp"
 #include "pmerr.h"
-#if __has_include("pmwin.h")
 #include "pmwin.h"
-#endif
+#include "pmframe.h"
+#include "wm.hpp"
 
 #include <algorithm>
 #include <cstring>
-
-#pragma weak WinQueryPresParam
-#pragma weak WinGetPS
-#pragma weak WinReleasePS
-#if __has_include("pmframe.h")
-#include "pmframe.h"
-#pragma weak WinQuerySysValue
-#endif
-
-namespace os2 {
-void wmSetError(ULONG code, ULONG severity) __attribute__((weak));
-}
 
 namespace os2::gpi {
 
@@ -57,9 +45,6 @@ thread_local int t_depth = 0;
 thread_local ULONG t_pendingError = 0;
 } // namespace
 
-// Set while a window-DC PS borrows a window PS: the loan is not journaled.
-thread_local bool t_borrowing = false;
-
 GpiGuard::GpiGuard()
 {
     gpiLock().lock();
@@ -73,8 +58,7 @@ GpiGuard::~GpiGuard()
     if (t_depth == 0 && t_pendingError) {
         ULONG code = t_pendingError;
         t_pendingError = 0;
-        if (&wmSetError)
-            wmSetError(code, SEVERITY_ERROR);
+        wmSetError(code, SEVERITY_ERROR);
     }
 }
 
@@ -84,8 +68,7 @@ void setError(ULONG code)
         t_pendingError = code;
         return;
     }
-    if (&wmSetError)
-        wmSetError(code, SEVERITY_ERROR);
+    wmSetError(code, SEVERITY_ERROR);
 }
 
 PS *findPS(HPS hps)
@@ -200,7 +183,7 @@ void targetFromBitmap(PS &ps)
 std::string windowFont(HWND hwnd)
 {
     char buf[64] = "";
-    if (hwnd && &WinQueryPresParam) {
+    if (hwnd) {
         ULONG id = 0;
         ULONG n = WinQueryPresParam(hwnd, 15 /* PP_FONTNAMESIZE */, 0, &id, sizeof(buf) - 1, buf, 0);
         if (n > 0 && n < sizeof(buf)) {
@@ -243,8 +226,7 @@ HPS gpiCreateWindowPS(const PaintTarget &pt)
     initPS(*ps);
     PS *raw = ps.get();
     HPS h = newPS(std::move(ps));
-    if (!t_borrowing)
-        journal(raw, "gpiCreateWindowPS", {}, pt.rcClip, font);
+    journal(raw, "gpiCreateWindowPS", {}, pt.rcClip, font);
     return h;
 }
 
@@ -255,8 +237,7 @@ RECTL gpiDestroyWindowPS(HPS hps)
     if (!ps || ps->kind != PSKind::Window)
         return RECTL{0, 0, 0, 0};
     RECTL painted = intersect(ps->painted, ps->pt.rcClip);
-    if (!t_borrowing)
-        journal(ps, "gpiDestroyWindowPS", {}, painted);
+    journal(ps, "gpiDestroyWindowPS", {}, painted);
     tables().ps.erase(hps);
     return painted;
 }
@@ -276,22 +257,9 @@ WindowDCGuard::WindowDCGuard(HPS hps)
             return;
         hwnd = ps->hwnd;
     }
-    // The window's target now: from the window manager directly, or else
-    // through a window PS of its own (WinGetPS), whose release flushes.
+    // The window's target now, from the window manager.
     PaintTarget pt;
-    bool have = false;
-    if (&wmPaintTargetOf) {
-        have = wmPaintTargetOf(hwnd, &pt);
-    } else if (&WinGetPS && &WinReleasePS) {
-        t_borrowing = true;
-        borrowed_ = WinGetPS(hwnd);
-        t_borrowing = false;
-        GpiGuard g;
-        if (PS *b = findPS(borrowed_)) {
-            pt = b->pt;
-            have = true;
-        }
-    }
+    bool have = wmPaintTargetOf(hwnd, &pt);
     GpiGuard g;
     PS *ps = findPS(hps);
     if (!ps) {
@@ -310,7 +278,7 @@ WindowDCGuard::WindowDCGuard(HPS hps)
 
 WindowDCGuard::~WindowDCGuard()
 {
-    if (!hwnd && !borrowed_)
+    if (!hwnd)
         return;
     RECTL rc{0, 0, 0, 0};
     {
@@ -321,16 +289,8 @@ WindowDCGuard::~WindowDCGuard()
             ps->painted = RECTL{0, 0, 0, 0};
             ps->pt.target = nullptr;   // not kept between calls: the surface may go
         }
-        if (PS *b = borrowed_ ? findPS(borrowed_) : nullptr)
-            b->painted = rc;            // its release flushes what was drawn
     }
-    if (borrowed_) {
-        t_borrowing = true;
-        WinReleasePS(borrowed_);
-        t_borrowing = false;
-        return;
-    }
-    if (!isEmpty(rc) && &wmFlushPainted)
+    if (!isEmpty(rc))
         wmFlushPainted(hwnd, rc);
 }
 
@@ -626,12 +586,9 @@ HMF APIENTRY DevCloseDC(HDC hdc)
 BOOL APIENTRY DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray)
 {
     LONG cx = 1024, cy = 768;
-#ifdef SV_CXSCREEN
-    if (&WinQuerySysValue) {   // asked before the GPI lock: it takes the window manager's
-        cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-        cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-    }
-#endif
+    // Asked before the GPI lock: it takes the window manager's.
+    cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     GpiGuard g;
     DC *dc = findDC(hdc);
     if (!dc || !alArray || lStart < 0 || lCount < 0)

@@ -20,6 +20,7 @@
  */
 #ifndef BSEDOS_H
 #define BSEDOS_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 #include "bseerr.h"
@@ -503,4 +504,5 @@ APIRET APIENTRY DosQueryExtLIBPATH(PSZ pszExtLIBPATH, ULONG flags); /* 1024 byte
 
 OS2_END_DECLS
 
+#pragma GCC visibility pop
 #endif /* BSEDOS_H */

@@ -1,6 +1,7 @@
 /* bseerr.h - return codes of the control program and their classes. */
 #ifndef BSEERR_H
 #define BSEERR_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #define NO_ERROR                        0
 #define ERROR_INVALID_FUNCTION          1
@@ -141,4 +142,5 @@
 #define ERRLOC_SERDEV       4
 #define ERRLOC_MEM          5
 
+#pragma GCC visibility pop
 #endif /* BSEERR_H */

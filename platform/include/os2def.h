@@ -5,6 +5,7 @@
  */
 #ifndef OS2DEF_H
 #define OS2DEF_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include <stddef.h>
 
@@ -168,4 +169,5 @@ static_assert(sizeof(POINTL) == 8, "POINTL");
 static_assert(sizeof(RECTL) == 16, "RECTL");
 #endif
 
+#pragma GCC visibility pop
 #endif /* OS2DEF_H */

@@ -13,6 +13,7 @@
  */
 #ifndef OS2MODULE_H
 #define OS2MODULE_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 
@@ -30,4 +31,5 @@ typedef struct _OS2ORDINAL {
 #define OS2_ORDINAL(ord, fn) { (ord), #fn, (PFN)(fn) },
 #define OS2_ORDINALS_END { 0, NULL, NULL } };
 
+#pragma GCC visibility pop
 #endif /* OS2MODULE_H */

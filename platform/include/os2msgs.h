@@ -7,23 +7,18 @@
  */
 #ifndef OS2MSGS_H
 #define OS2MSGS_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 
 enum os2_message_ids {
 #define OS2_MSG(name, value) name = (value),
-#if __has_include("os2msgs_win.def")
 #include "os2msgs_win.def"
-#endif
-#if __has_include("os2msgs_ctl.def")
 #include "os2msgs_ctl.def"
-#endif
-#if __has_include("os2msgs_menu.def")
 #include "os2msgs_menu.def"
-#endif
-#if __has_include("os2msgs_shl.def")
-#include "os2msgs_shl.def"
-#endif
+#include "os2msgs_stddlg.def"
+#include "os2msgs_drg.def"
+#include "os2msgs_cnr.def"
 #undef OS2_MSG
   OS2_MSG_LAST_ENUM_
 };
@@ -34,4 +29,5 @@ OS2_BEGIN_DECLS
 PCSZ APIENTRY WinMessageName(ULONG msg);
 OS2_END_DECLS
 
+#pragma GCC visibility pop
 #endif /* OS2MSGS_H */

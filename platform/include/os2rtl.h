@@ -14,6 +14,7 @@
  */
 #ifndef OS2RTL_H
 #define OS2RTL_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include <stdio.h>
 #include "os2def.h"
@@ -41,4 +42,5 @@ FILE *fopen(const char *__restrict, const char *__restrict) __asm__("os2_fopen")
 OS2_END_DECLS
 #endif
 
+#pragma GCC visibility pop
 #endif /* OS2RTL_H */

@@ -6,6 +6,7 @@
  */
 #ifndef OS2TEST_DLG_H
 #define OS2TEST_DLG_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 
@@ -44,4 +45,5 @@ PVOID APIENTRY Os2TestSetResponder(const OS2TESTRESPONDER *presp);
 
 OS2_END_DECLS
 
+#pragma GCC visibility pop
 #endif /* OS2TEST_DLG_H */

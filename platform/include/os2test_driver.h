@@ -15,9 +15,10 @@
 // Coordinates are PM screen coordinates (origin lower left, y up), as at
 // the driver interface. Colours are 0xRRGGBB.
 #pragma once
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
-#include "driver.hpp"
+#include "os2driver.hpp"
 
 #include <cairo.h>
 #include <string>
@@ -204,3 +205,5 @@ inline void loseDisplay() { memoryDriver().loseDisplay(); }
 ULONG pumpMessages();
 
 } // namespace os2test
+
+#pragma GCC visibility pop

@@ -8,10 +8,12 @@
  */
 #ifndef OS2TEST_GPI_H
 #define OS2TEST_GPI_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 
 #ifdef __cplusplus
+#include <cairo.h>
 #include <string>
 #include <vector>
 
@@ -60,7 +62,23 @@ ULONG gpiBitmapPel(HBITMAP hbm, LONG x, LONG y);
 /* Writes a bitmap as PNG; false on failure. */
 bool gpiBitmapWritePng(HBITMAP hbm, const char *path);
 
+/* A new bitmap handle for a cairo image (the handle keeps a reference). */
+HBITMAP gpiBitmapFromSurface(cairo_surface_t *image);
+/* A pointer's picture from its AND/XOR mask and colour bitmaps: a new
+ * ARGB32 image, or nullptr. */
+cairo_surface_t *gpiComposePointer(HBITMAP hbmPointer, HBITMAP hbmColor);
+/* A window PS as the window manager makes one: target may be null (only
+ * the journal records), rcWindow is the window in surface coordinates (PM
+ * orientation) and rcClip the part it may touch, in window coordinates.
+ * Ending it returns the part painted, in window coordinates. */
+HPS gpiCreateWindowPS(HWND hwnd, cairo_surface_t *target, LONG surfaceHeight, const RECTL &rcWindow,
+                      const RECTL &rcClip);
+RECTL gpiDestroyWindowPS(HPS hps);
+/* The window a PS belongs to (NULLHANDLE for memory PSs). */
+HWND gpiWindowOfPS(HPS hps);
+
 } /* namespace os2test */
 #endif
 
+#pragma GCC visibility pop
 #endif /* OS2TEST_GPI_H */

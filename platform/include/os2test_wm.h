@@ -8,6 +8,7 @@
  */
 #ifndef OS2TEST_WM_H
 #define OS2TEST_WM_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 
@@ -20,7 +21,14 @@ void useRealClock();
 void advanceClock(ULONG ms);
 ULONG clockNow();
 os2::DriverSink *wmSink();
+// True for the handle of another program's window.
+bool isForeign(HWND hwnd);
+// The place a minimized or maximized window is restored to.
+bool restoreRect(HWND hwnd, RECTL *rc);
+// The data of a resource of a module (NULLHANDLE: the program), or null.
+const void *resourceData(HMODULE hmod, ULONG type, ULONG id);
 } // namespace os2test
 #endif
 
+#pragma GCC visibility pop
 #endif /* OS2TEST_WM_H */

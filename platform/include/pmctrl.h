@@ -8,6 +8,7 @@
  */
 #ifndef PMCTRL_H
 #define PMCTRL_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 #include "os2msgs.h"
@@ -274,4 +275,5 @@ static_assert(sizeof(MLECTLDATA) == 28, "MLECTLDATA");
 static_assert(offsetof(MLECTLDATA, iptAnchor) == 8, "MLECTLDATA.iptAnchor");
 #endif
 
+#pragma GCC visibility pop
 #endif /* PMCTRL_H */

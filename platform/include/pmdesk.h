@@ -1,6 +1,7 @@
 /* pmdesk.h - the PM desktop background (WinSetDesktopBkgnd). */
 #ifndef PMDESK_H
 #define PMDESK_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 
@@ -43,4 +44,5 @@ static_assert(offsetof(DESKTOP, lTileCount) == 20, "DESKTOP.lTileCount");
 static_assert(offsetof(DESKTOP, szFile) == 24, "DESKTOP.szFile");
 #endif
 
+#pragma GCC visibility pop
 #endif /* PMDESK_H */

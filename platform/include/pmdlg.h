@@ -6,16 +6,13 @@
  */
 #ifndef PMDLG_H
 #define PMDLG_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 #include "os2msgs.h"
 #include "pmmenu.h"
-#if __has_include("pmwin.h")
 #include "pmwin.h"
-#endif
-#if __has_include("pmframe.h")
 #include "pmframe.h"
-#endif
 
 OS2_BEGIN_DECLS
 
@@ -242,4 +239,5 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText,
 
 OS2_END_DECLS
 
+#pragma GCC visibility pop
 #endif /* PMDLG_H */

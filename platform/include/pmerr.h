@@ -4,6 +4,7 @@
  * block. */
 #ifndef PMERR_H
 #define PMERR_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 
@@ -66,6 +67,11 @@
 #define PMERR_ARRAY_TOO_LARGE            0x103D
 #define PMERR_ARRAY_TOO_SMALL            0x103E
 #define PMERR_DATATYPE_ENTRY_BAD_INDEX   0x103F
+#define PMERR_DOS_ERROR                  0x1200
+#define PMERR_INVALID_PARAMETERS         0x1208
+#define PMERR_INVALID_APPL               0x1530
+/* Direct manipulation. */
+#define PMERR_INSUFFICIENT_MEMORY        0x203E
 
 /* Error information (WinGetErrorInfo): the record, then an array of
  * offsets (from the record's start) of the message texts, then the texts;
@@ -88,4 +94,5 @@ PERRINFO APIENTRY WinGetErrorInfo(HAB hab);
 BOOL     APIENTRY WinFreeErrorInfo(PERRINFO perrinfo);
 OS2_END_DECLS
 
+#pragma GCC visibility pop
 #endif /* PMERR_H */

@@ -3,11 +3,10 @@
  */
 #ifndef PMFRAME_H
 #define PMFRAME_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
-#if __has_include("pmwin.h")
 #include "pmwin.h"
-#endif
 
 /* Frame creation flags (WinCreateStdWindow, FRAMECDATA). */
 #define FCF_TITLEBAR        0x00000001L
@@ -308,4 +307,5 @@ BOOL APIENTRY WinDumpWindowTree(PCSZ pszFile);
 
 OS2_END_DECLS
 
+#pragma GCC visibility pop
 #endif /* PMFRAME_H */

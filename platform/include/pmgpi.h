@@ -7,6 +7,7 @@
  */
 #ifndef PMGPI_H
 #define PMGPI_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 
@@ -613,4 +614,5 @@ LONG APIENTRY GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount, PPOINTL
 
 OS2_END_DECLS
 
+#pragma GCC visibility pop
 #endif /* PMGPI_H */

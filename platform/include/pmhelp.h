@@ -7,6 +7,7 @@
  */
 #ifndef PMHELP_H
 #define PMHELP_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 #include "os2msgs.h"
@@ -108,4 +109,5 @@ HWND APIENTRY WinQueryHelpWindow(HWND hwndHelpInstance);
 
 OS2_END_DECLS
 
+#pragma GCC visibility pop
 #endif /* PMHELP_H */

@@ -7,12 +7,11 @@
  */
 #ifndef PMMENU_H
 #define PMMENU_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 #include "os2msgs.h"
-#if __has_include("pmwin.h")
 #include "pmwin.h"
-#endif
 
 OS2_BEGIN_DECLS
 
@@ -200,4 +199,5 @@ HACCEL APIENTRY WinQueryAccelTable(HAB hab, HWND hwndFrame);
 
 OS2_END_DECLS
 
+#pragma GCC visibility pop
 #endif /* PMMENU_H */

@@ -37,11 +37,10 @@
  */
 #ifndef PMPRF_H
 #define PMPRF_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
-#if __has_include("pmerr.h")
 #include "pmerr.h"
-#endif
 
 OS2_BEGIN_DECLS
 
@@ -111,4 +110,5 @@ OS2_END_DECLS
 static_assert(sizeof(PRFPROFILE) == 16, "PRFPROFILE");
 #endif
 
+#pragma GCC visibility pop
 #endif /* PMPRF_H */

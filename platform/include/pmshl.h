@@ -4,11 +4,10 @@
  */
 #ifndef PMSHL_H
 #define PMSHL_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
-#if __has_include("pmwin.h")
 #include "pmwin.h"
-#endif
 
 /* Program categories (session types) */
 typedef ULONG PROGCATEGORY, *PPROGCATEGORY;
@@ -110,4 +109,5 @@ BOOL APIENTRY WinShutdownSystem(HAB hab, HMQ hmq);
 
 OS2_END_DECLS
 
+#pragma GCC visibility pop
 #endif /* PMSHL_H */

@@ -4,6 +4,7 @@
  */
 #ifndef PMWIN_H
 #define PMWIN_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 #include "os2msgs.h"
@@ -633,6 +634,9 @@ BOOL APIENTRY WinInflateRect(HAB hab, PRECTL prcl, LONG cx, LONG cy);
 /* Messages */
 MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL    APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+/* mp1 of the WM_QUIT that the end of the session (SIGTERM) posts to the
+ * main queue. Not part of PM. */
+#define QUIT_SESSIONEND 0x5345UL
 BOOL    APIENTRY WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL    APIENTRY WinBroadcastMsg(HWND hwndParent, ULONG msg, MPARAM mp1, MPARAM mp2, ULONG rgf);
 BOOL    APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast);
@@ -654,6 +658,13 @@ BOOL  APIENTRY WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer);
 /* Hooks (hmq NULLHANDLE: every queue of the process) */
 BOOL APIENTRY WinSetHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod);
 BOOL APIENTRY WinReleaseHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE hmod);
+/* A key that an input hook takes for itself (a hotkey): on a display that
+ * gives keys to other programs it is held for the hooks, so that the
+ * focused program never receives it. fsFlags KC_CTRL / KC_ALT / KC_SHIFT,
+ * usChar the key's character; fSet FALSE lets it go again. FALSE when
+ * another program already holds the key. Not part of PM: on PM an input
+ * hook sees every key before any program does. */
+BOOL APIENTRY WinSetHookKey(HAB hab, ULONG fsFlags, ULONG usChar, BOOL fSet);
 
 /* Input */
 BOOL APIENTRY WinSetCapture(HWND hwndDesktop, HWND hwnd);
@@ -693,4 +704,5 @@ static_assert(sizeof(CHRMSG) == 8, "CHRMSG");
 static_assert(sizeof(MSEMSG) == 8, "MSEMSG");
 #endif
 
+#pragma GCC visibility pop
 #endif /* PMWIN_H */

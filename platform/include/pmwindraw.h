@@ -5,6 +5,7 @@
  */
 #ifndef PMWINDRAW_H
 #define PMWINDRAW_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 #include "pmgpi.h"
@@ -172,4 +173,5 @@ BOOL APIENTRY WinSetSysColors(HWND hwndDesktop, ULONG flOptions, ULONG flFormat,
 
 OS2_END_DECLS
 
+#pragma GCC visibility pop
 #endif /* PMWINDRAW_H */

@@ -28,6 +28,7 @@
  */
 #ifndef PMWP_H
 #define PMWP_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 #include "som.h"
@@ -287,4 +288,5 @@ void APIENTRY WpsUnwatchFolder(HWND hwnd);
 
 OS2_END_DECLS
 
+#pragma GCC visibility pop
 #endif /* PMWP_H */

@@ -12,6 +12,7 @@
  */
 #ifndef SOM_H
 #define SOM_H
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 
@@ -139,4 +140,5 @@ OS2_END_DECLS
 
 #define somIsA(obj, cls) _somIsA((obj), (cls))
 
+#pragma GCC visibility pop
 #endif /* SOM_H */

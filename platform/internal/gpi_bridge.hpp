@@ -34,6 +34,9 @@ HPS gpiCreateWindowPS(const PaintTarget &pt);
 RECTL gpiDestroyWindowPS(HPS hps);
 // The window a PS belongs to (NULLHANDLE for memory PSs).
 HWND gpiWindowOfPS(HPS hps);
+// Starts loading the font configuration on a thread of its own, so that
+// the first window's text does not wait for all of it (WinInitialize).
+void gpiPrepareFonts();
 
 // ---- Asked of the window manager ------------------------------------------
 // A device context opened on a window (WinOpenWindowDC) draws outside
@@ -41,10 +44,8 @@ HWND gpiWindowOfPS(HPS hps);
 // target (its part of the top-level surface, clipped to what is visible);
 // false when the window is gone. After drawing it hands back the part it
 // painted (window coordinates) so the window manager flushes it to the
-// driver. Both are weak so the GPI links before the window manager has them;
-// without them the GPI borrows the target for each call through a
-// WinGetPS / WinReleasePS pair (whose release flushes).
-bool wmPaintTargetOf(HWND hwnd, PaintTarget *pt) __attribute__((weak));
-void wmFlushPainted(HWND hwnd, const RECTL &rcWindow) __attribute__((weak));
+// driver.
+bool wmPaintTargetOf(HWND hwnd, PaintTarget *pt);
+void wmFlushPainted(HWND hwnd, const RECTL &rcWindow);
 
 } // namespace os2

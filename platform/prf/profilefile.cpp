@@ -1,5 +1,6 @@
 // profilefile.cpp - loading and crash-safe saving of one profile file.
 #include "profilefile.hpp"
+#include "os2test_prf.h"
 
 #include <algorithm>
 #include <atomic>
@@ -113,12 +114,6 @@ std::string parentOf(const std::string &path)
 }
 
 } // namespace
-
-void injectSaveFailure(int err, size_t bytesBeforeFailure)
-{
-    g_failAfter = bytesBeforeFailure;
-    g_failErr = err;
-}
 
 ProfileFile::ProfileFile(std::string hostPath, bool createDirs)
     : path_(std::move(hostPath)), dir_(parentOf(path_)), createDirs_(createDirs)
@@ -335,3 +330,13 @@ std::shared_ptr<ProfileFile> openProfileFile(const std::string &hostPath, bool c
 }
 
 } // namespace os2::prf
+
+namespace os2test {
+
+void injectSaveFailure(int err, size_t bytesBeforeFailure)
+{
+    os2::prf::g_failAfter = bytesBeforeFailure;
+    os2::prf::g_failErr = err;
+}
+
+} // namespace os2test

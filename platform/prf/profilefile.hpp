@@ -68,8 +68,4 @@ private:
 std::shared_ptr<ProfileFile> openProfileFile(const std::string &hostPath, bool createDirs,
                                              int *errorOut);
 
-// Test seam: the next save fails with errno err after writing
-// bytesBeforeFailure bytes of the temporary file (err 0 disarms).
-void injectSaveFailure(int err, size_t bytesBeforeFailure);
-
 } // namespace os2::prf

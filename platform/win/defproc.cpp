@@ -4,11 +4,6 @@
 
 #include <cstring>
 
-// Pointers belong to the pointer code; without it the default procedure
-// simply leaves the pointer alone.
-extern "C" BOOL APIENTRY WinSetPointer(HWND hwndDesktop, HPOINTER hptr) __attribute__((weak));
-extern "C" HPOINTER APIENTRY WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fCopy) __attribute__((weak));
-
 namespace os2::wm {
 namespace {
 
@@ -99,17 +94,53 @@ MRESULT EXPENTRY foreignProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_ACTIVATE:
         if (SHORT1FROMMP(mp1)) {
             Lock l = lock();
+            if (Window *w = win(hwnd))
+                w->foreignTouched = true;
             driver().activateForeign(id);
         }
         return nullptr;
+    case WM_FOCUSCHANGE:
+        // A focus that must not bring the window to the top goes to the
+        // program's window as keyboard focus alone.
+        if (SHORT1FROMMP(mp2) && (SHORT2FROMMP(mp2) & FC_NOBRINGTOTOP) && !(SHORT2FROMMP(mp2) & FC_NOSETACTIVE)) {
+            Lock l = lock();
+            driver().focusForeign(id);
+            return nullptr;
+        }
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_QUERYWINDOWPARAMS:
     case WM_SETWINDOWPARAMS:
-    case WM_FOCUSCHANGE:
     case WM_WINDOWPOSCHANGED:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     default:
         return nullptr;
     }
+}
+
+bool appClassWindow(HWND hwnd)
+{
+    Window *w = win(hwnd);
+    return w && !w->foreign && w->cls && !w->cls->name.empty() && w->cls->name[0] != '#';
+}
+
+void activateOnPress(HWND hwnd)
+{
+    HWND top;
+    {
+        Lock l = lock();
+        top = topLevelOf(hwnd);
+        Window *t = win(top);
+        if (!t || (t->style & WS_DISABLED) || !t->cls || !(t->cls->name == "#1" || (t->cls->style & CS_FRAME)))
+            return;
+        if (st().active == top) {
+            // Active all along, but the display may have given the focus
+            // to another program meanwhile: it comes back with the press.
+            if (t->surface && !(surfaceFlags(t) & os2::SURF_POPUP))
+                driver().focusSurface(top);
+            return;
+        }
+    }
+    WinSetActiveWindow(HWND_DESKTOP, top);
 }
 
 } // namespace os2::wm
@@ -119,6 +150,22 @@ using namespace os2::wm;
 extern "C" MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON2DOWN:
+    case WM_BUTTON3DOWN:
+    case WM_BUTTON1DBLCLK:
+    case WM_BUTTON2DBLCLK:
+    case WM_BUTTON3DBLCLK: {
+        bool own;
+        {
+            Lock l = lock();
+            own = appClassWindow(hwnd);
+        }
+        if (own)
+            activateOnPress(hwnd);
+        return nullptr;
+    }
+
     case WM_CLOSE:
         WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
         return nullptr;
@@ -258,8 +305,6 @@ extern "C" MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, M
     }
 
     case WM_MOUSEMOVE: {
-        if (!WinSetPointer || !WinQuerySysPointer)
-            return (MRESULT)TRUE;
         HPOINTER hptr = WinQuerySysPointer(HWND_DESKTOP, kSptrArrow, FALSE);
         HWND owner;
         ULONG id;

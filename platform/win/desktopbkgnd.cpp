@@ -3,7 +3,7 @@
 // window (X11) or under the composed screen (memory driver).
 #include "os2.h"
 #include "pmdesk.h"
-#include "driver.hpp"
+#include "os2driver.hpp"
 #include "dosinternal.hpp"
 #include "gpi_bitmap.hpp"
 #include "wm.hpp"

@@ -141,8 +141,10 @@ void setItemFocus(HWND hwndDlg, HWND h)
         WinSendMsg(h, EM_SETSEL, MPFROM2SHORT(0, 0x7fff), MPVOID);
 }
 
-// Push buttons take Enter themselves; the default button otherwise.
-void pressEnter(HWND hwndDlg)
+// Push buttons take Enter themselves; the default button otherwise. A
+// dialog inside another window (a notebook page) without a default button
+// lets the key go on to its owner, so that it reaches the outer dialog.
+bool pressEnter(HWND hwndDlg)
 {
     HWND hf = itemOf(hwndDlg, WinQueryFocus(HWND_DESKTOP));
     HWND target = NULLHANDLE;
@@ -159,9 +161,12 @@ void pressEnter(HWND hwndDlg)
             WinPostMsg(hwndDlg, WM_SYSCOMMAND, MPFROMLONG(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
         else
             WinPostMsg(hwndDlg, WM_COMMAND, MPFROMLONG(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    } else if (WinQueryWindow(hwndDlg, QW_PARENT) != HWND_DESKTOP && WinQueryWindow(hwndDlg, QW_OWNER)) {
+        return false;
     } else {
         WinPostMsg(hwndDlg, WM_COMMAND, MPFROMLONG(DID_OK), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
     }
+    return true;
 }
 
 // Character after the '~' of a text, upper-cased, or 0.
@@ -203,8 +208,7 @@ bool handleChar(HWND hwndDlg, MPARAM mp1, MPARAM mp2)
         }
         case VK_ENTER:
         case VK_NEWLINE:
-            pressEnter(hwndDlg);
-            return true;
+            return pressEnter(hwndDlg);
         case VK_ESC:
             WinPostMsg(hwndDlg, WM_COMMAND, MPFROMLONG(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
             return true;
@@ -224,6 +228,9 @@ bool handleChar(HWND hwndDlg, MPARAM mp1, MPARAM mp2)
                 if (code & (DLGC_BUTTON | DLGC_PUSHBUTTON | DLGC_CHECKBOX | DLGC_RADIOBUTTON)) {
                     WinSetFocus(HWND_DESKTOP, h);
                     WinSendMsg(h, BM_CLICK, MPFROMLONG(FALSE), MPVOID);
+                } else if (code == 0 && LONGFROMMR(WinSendMsg(h, WM_CHAR, mp1, mp2))) {
+                    // An item with mnemonics of its own (a notebook's tabs)
+                    // acts on the key itself.
                 } else if (code & DLGC_STATIC) {
                     // A label gives the focus to the next tab stop after it.
                     HWND n = WinEnumDlgItem(hwndDlg, h, EDI_NEXTTABITEM);
@@ -425,9 +432,10 @@ ULONG os2::processDialog(HWND hwndDlg, bool fRespond)
         if (!getState(hwndDlg, &cur) || cur.dismissed || !WinIsWindow(hab, hwndDlg))
             break;
         if (!WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
-            // The program is ending: leave the loop and let the outer loop see it.
+            // The program is ending: leave the loop and let the outer loop
+            // see it. The dialog ends as cancelled; it did not fail.
             WinPostQueueMsg(wmCurrentQueue(), WM_QUIT, qmsg.mp1, qmsg.mp2);
-            withState(hwndDlg, [](DlgState &s) { if (!s.dismissed) { s.dismissed = true; s.result = DID_ERROR; } });
+            withState(hwndDlg, [](DlgState &s) { if (!s.dismissed) { s.dismissed = true; s.result = DID_CANCEL; } });
             break;
         }
         WinDispatchMsg(hab, &qmsg);
@@ -496,9 +504,16 @@ extern "C" MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, M
         if (handleChar(hwndDlg, mp1, mp2))
             return MRFROMLONG(TRUE);
         break;
-    case WM_HELP:
-        helpForWindow(hwndDlg, 0);
+    case WM_HELP: {
+        // A page of a notebook without help of its own asks the window
+        // that holds it, and so on up to the dialog that has it.
+        if (helpForWindow(hwndDlg, 0))
+            return 0;
+        HWND owner = WinQueryWindow(hwndDlg, QW_OWNER);
+        if (WinQueryWindow(hwndDlg, QW_PARENT) != HWND_DESKTOP && owner && owner != HWND_DESKTOP)
+            return WinSendMsg(owner, WM_HELP, mp1, mp2);
         return 0;
+    }
     case WM_DESTROY: {
         PFNWP frame = st.pfnFrame;
         MRESULT r = frame ? frame(hwndDlg, msg, mp1, mp2) : WinDefWindowProc(hwndDlg, msg, mp1, mp2);

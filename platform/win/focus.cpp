@@ -95,6 +95,9 @@ extern "C" BOOL APIENTRY WinFocusChange(HWND hwndDesktop, HWND hwndSetFocus, ULO
         s.focus = hwndSetFocus;
         s.active = newTop;
         syncInputGrab();
+        if (newTop && newTop != oldTop && win(newTop) && win(newTop)->surface &&
+            !(surfaceFlags(win(newTop)) & os2::SURF_POPUP))
+            driver().focusSurface(newTop);
         if (!win(old))
             old = 0;
     }
@@ -106,8 +109,8 @@ extern "C" BOOL APIENTRY WinFocusChange(HWND hwndDesktop, HWND hwndSetFocus, ULO
         sendMsg(hwndSetFocus, WM_FOCUSCHANGE, MPFROMHWND(old), MPFROM2SHORT(TRUE, fl));
     if (hwndSetFocus && !(fl & FC_NOSETFOCUS))
         sendMsg(hwndSetFocus, WM_SETFOCUS, MPFROMHWND(old), MPFROMSHORT(TRUE));
-    // A newly active window comes to the top.
-    if (newTop && newTop != oldTop) {
+    // A newly active window comes to the top, unless asked not to.
+    if (newTop && newTop != oldTop && !(fl & FC_NOBRINGTOTOP)) {
         bool raise;
         {
             Lock l = lock();

@@ -1,6 +1,9 @@
 // foreign.cpp - other programs' top-level windows as children of the
 // desktop, kept in step with what the driver reports.
 #include "wmstate.hpp"
+#include "os2test_wm.h"
+#include "bsedos.h"
+#include "dosinternal.hpp"
 
 namespace os2::wm {
 namespace {
@@ -12,20 +15,16 @@ void applyInfo(Window *w, const ForeignInfo &info)
     w->y = info.rc.yBottom;
     w->cx = info.rc.xRight - info.rc.xLeft;
     w->cy = info.rc.yTop - info.rc.yBottom;
+    // A minimized window is an icon, as on PM: an icon-sized place at the
+    // corner of the place it returns to.
+    w->hasRestore = info.minimized;
+    if (info.minimized) {
+        w->restore = RECTL{w->x, w->y, w->cx, w->cy};
+        w->cx = w->cy = kForeignIconSize;
+    }
     w->text = info.title;
     w->style = (w->style & ~(WS_VISIBLE | WS_MINIMIZED | WS_MAXIMIZED)) | (info.visible ? WS_VISIBLE : 0)
                | (info.minimized ? WS_MINIMIZED : 0) | (info.maximized ? WS_MAXIMIZED : 0);
-}
-
-void notify(HWND hwnd, ForeignEvent what)
-{
-    ForeignObserver fn;
-    {
-        Lock l = lock();
-        fn = st().foreignObserver;
-    }
-    if (fn && hwnd)
-        fn(hwnd, what);
 }
 
 HWND createLocked(const ForeignInfo &info)
@@ -43,11 +42,6 @@ HWND createLocked(const ForeignInfo &info)
     insertChild(win(HWND_DESKTOP), hwnd, HWND_TOP);
     s.foreignById[info.id] = hwnd;
     return hwnd;
-}
-
-bool sameRect(const RECTL &a, const RECTL &b)
-{
-    return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight && a.yTop == b.yTop;
 }
 
 // What another program's window does is sent to its handle as PM would
@@ -82,12 +76,57 @@ void sendAsPM(HWND hwnd, ULONG msg, const ForeignInfo *before, const ForeignInfo
         WinSendMsg(hwnd, WM_SHOW, MPFROMLONG(after->visible), nullptr);
 }
 
+// A started program's first window takes the place and state its start
+// asked for, once it is shown and its process is known (a program may
+// tell its pid after it maps the window). It is carried out by the same
+// operations as any other change of the window, in the order a frame
+// takes them (the place first, so that a maximized window returns to
+// it); the driver's reports then tell everyone, hooks included, as when
+// the program moves itself.
+void placeStarted(Window *w, std::vector<ForeignOp> &batch)
+{
+    if (w->foreignPlaced || !w->finfo.pid || !w->finfo.visible)
+        return;
+    w->foreignPlaced = true;
+    PendingPlacement pp{};
+    if (!takePendingPlacement(w->finfo.pid, &pp))
+        return;
+    bool sized = (pp.control & SSF_CONTROL_SETPOS) && pp.cx > 0 && pp.cy > 0;
+    auto op = [&](ULONG fl, LONG x, LONG y) {
+        ForeignOp o;
+        o.id = w->finfo.id;
+        o.fl = fl;
+        LONG cx = sized ? pp.cx : w->cx, cy = sized ? pp.cy : w->cy;
+        o.rc = RECTL{x, y, x + cx, y + cy};
+        batch.push_back(o);
+    };
+    if (w->foreignTouched) {
+        // Placed and shown by us meanwhile: only the size it was started
+        // with is still to come, on the lower left corner it has.
+        if (sized)
+            op(SWP_MOVE | SWP_SIZE, w->x, w->y);
+        return;
+    }
+    if (pp.control & SSF_CONTROL_SETPOS)
+        op(SWP_MOVE | (sized ? SWP_SIZE : 0), pp.x, pp.y);
+    ULONG state = (pp.control & SSF_CONTROL_INVISIBLE)  ? SWP_HIDE
+                  : (pp.control & SSF_CONTROL_MINIMIZE) ? SWP_MINIMIZE
+                  : (pp.control & SSF_CONTROL_MAXIMIZE) ? SWP_MAXIMIZE
+                                                        : 0;
+    if (state)
+        op(state, w->x, w->y);
+    if (pp.fgbg == SSF_FGBG_FORE && !(pp.control & (SSF_CONTROL_INVISIBLE | SSF_CONTROL_MINIMIZE)))
+        op(SWP_ACTIVATE, w->x, w->y);
+}
+
 } // namespace
+
+std::vector<HWND> restackLocked(const std::vector<ULONG> &ids);
 
 void foreignCreatedImpl(const ForeignInfo &info)
 {
     HWND hwnd;
-    ForeignEvent what;
+    bool created = false;
     ForeignInfo before;
     bool moved = false;
     {
@@ -101,17 +140,19 @@ void foreignCreatedImpl(const ForeignInfo &info)
             moved = !sameRect(before.rc, info.rc) || before.visible != info.visible ||
                     before.minimized != info.minimized || before.maximized != info.maximized;
             applyInfo(win(hwnd), info);
-            what = FOREIGN_CHANGED;
         } else {
             hwnd = createLocked(info);
-            what = FOREIGN_CREATED;
+            created = true;
         }
+        std::vector<ForeignOp> batch;
+        placeStarted(win(hwnd), batch);
+        if (!batch.empty())
+            driver().applyForeign(batch);
     }
-    if (what == FOREIGN_CREATED)
+    if (created)
         sendAsPM(hwnd, WM_CREATE, nullptr, nullptr);
     else if (moved)
         sendAsPM(hwnd, WM_WINDOWPOSCHANGED, &before, &info);
-    notify(hwnd, what);
 }
 
 void foreignChangedImpl(const ForeignInfo &info)
@@ -151,17 +192,40 @@ void foreignDestroyedImpl(ULONG id)
             if (x.second->owner == hwnd)
                 x.second->owner = 0;
     }
-    notify(hwnd, FOREIGN_DESTROYED);
     Lock l = lock();
     st().windows.erase(hwnd);
 }
 
 void foreignStackingImpl(const std::vector<ULONG> &ids)
 {
-    Lock l = lock();
+    std::vector<HWND> restacked;
+    {
+        Lock l = lock();
+        restacked = restackLocked(ids);
+    }
+    // A restack by the window manager or another program is a change of
+    // z-order, which PM tells the window and the send-message hooks.
+    for (HWND hwnd : restacked) {
+        SWP aswp[2] = {};
+        if (!WinQueryWindowPos(hwnd, &aswp[0]))
+            continue;
+        aswp[1] = aswp[0];
+        aswp[0].fl = SWP_ZORDER;
+        WinSendMsg(hwnd, WM_WINDOWPOSCHANGED, MPFROMP(aswp), nullptr);
+    }
+}
+
+// The foreign windows put in the driver's order; returns those whose
+// window above them changed (lock held).
+std::vector<HWND> restackLocked(const std::vector<ULONG> &ids)
+{
+    std::vector<HWND> changed;
     Window *d = win(HWND_DESKTOP);
     if (!d)
-        return;
+        return changed;
+    std::map<HWND, HWND> aboveBefore;
+    for (size_t i = 0; i < d->children.size(); ++i)
+        aboveBefore[d->children[i]] = i ? d->children[i - 1] : 0;
     // The places foreign windows hold among the desktop's children are
     // refilled in the driver's order; our own windows keep their places.
     std::vector<HWND> order;
@@ -179,6 +243,12 @@ void foreignStackingImpl(const std::vector<ULONG> &ids)
     for (HWND &c : d->children)
         if (win(c) && win(c)->foreign && k < order.size())
             c = order[k++];
+    for (size_t i = 0; i < d->children.size(); ++i) {
+        HWND c = d->children[i];
+        if (win(c) && win(c)->foreign && aboveBefore[c] != (i ? d->children[i - 1] : 0))
+            changed.push_back(c);
+    }
+    return changed;
 }
 
 } // namespace os2::wm
@@ -210,21 +280,13 @@ bool wmIsForeign(HWND hwnd)
     return w && w->foreign;
 }
 
-std::vector<HWND> wmForeignWindows()
-{
-    wm::Lock l = wm::lock();
-    std::vector<HWND> v;
-    if (wm::Window *d = wm::win(HWND_DESKTOP))
-        for (HWND c : d->children)
-            if (wm::win(c) && wm::win(c)->foreign)
-                v.push_back(c);
-    return v;
-}
-
-void wmSetForeignObserver(ForeignObserver fn)
-{
-    wm::Lock l = wm::lock();
-    wm::st().foreignObserver = fn;
-}
-
 } // namespace os2
+
+namespace os2test {
+
+bool isForeign(HWND hwnd)
+{
+    return os2::wmIsForeign(hwnd);
+}
+
+} // namespace os2test

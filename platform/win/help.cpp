@@ -14,10 +14,7 @@
 #include "resources.hpp"
 #include "settings.hpp"
 #include "wm.hpp"
-#if __has_include("dosinternal.hpp")
 #include "dosinternal.hpp"
-#define ZEQ_HAVE_DOSINTERNAL 1
-#endif
 
 #include <dirent.h>
 #include <strings.h>
@@ -194,13 +191,11 @@ std::string locateLibrary(const std::string &name)
                    (name.size() > 1 && name[1] == ':');
     if (hasPath) {
         std::string host = name;
-#ifdef ZEQ_HAVE_DOSINTERNAL
         if (name.find('\\') != std::string::npos || (name.size() > 1 && name[1] == ':')) {
             std::string h;
             if (hostPath(name.c_str(), h) == 0)
                 host = h;
         }
-#endif
         if (access(host.c_str(), R_OK) == 0)
             return host;
         size_t sl = host.rfind('/');
@@ -220,11 +215,9 @@ std::string locateLibrary(const std::string &name)
         start = semi == std::string::npos ? path.size() : semi + 1;
         if (dir.empty())
             continue;
-#ifdef ZEQ_HAVE_DOSINTERNAL
         std::string host;
         if ((dir.find('\\') != std::string::npos || (dir.size() > 1 && dir[1] == ':')) && hostPath(dir.c_str(), host) == 0)
             dir = host;
-#endif
         p = findInDir(dir, name);
     }
     return p;

@@ -5,18 +5,12 @@ namespace {
 struct MsgName { ULONG id; PCSZ name; };
 const MsgName kNames[] = {
 #define OS2_MSG(name, value) {(ULONG)(value), #name},
-#if __has_include("os2msgs_win.def")
 #include "os2msgs_win.def"
-#endif
-#if __has_include("os2msgs_ctl.def")
 #include "os2msgs_ctl.def"
-#endif
-#if __has_include("os2msgs_menu.def")
 #include "os2msgs_menu.def"
-#endif
-#if __has_include("os2msgs_shl.def")
-#include "os2msgs_shl.def"
-#endif
+#include "os2msgs_stddlg.def"
+#include "os2msgs_drg.def"
+#include "os2msgs_cnr.def"
 #undef OS2_MSG
   {0, nullptr}
 };

@@ -136,16 +136,15 @@ bool readQueue(Queue *q, QMSG *out, HWND filter, ULONG first, ULONG last, bool r
                 l.lock();
                 if (swallowed)
                     continue;
-                if (fromInput && isButtonPress(out->msg)) {
-                    // A press in an inactive frame activates it first.
-                    HWND top = topLevelOf(out->hwnd);
-                    Window *t = win(top);
-                    if (t && st().active != top && !(t->style & WS_DISABLED) && t->cls
-                        && (t->cls->name == "#1" || (t->cls->style & CS_FRAME))) {
-                        l.unlock();
-                        WinSetActiveWindow(HWND_DESKTOP, top);
-                        l.lock();
-                    }
+                if (fromInput && isButtonPress(out->msg) && !appClassWindow(out->hwnd)) {
+                    // A press in an inactive frame activates it first. A
+                    // window of the program's own class activates it in
+                    // its default processing, so that it may keep a click
+                    // from activating (returning without it).
+                    HWND hwndPress = out->hwnd;
+                    l.unlock();
+                    activateOnPress(hwndPress);
+                    l.lock();
                 }
             }
             return true;

@@ -5,7 +5,7 @@
 #include "os2.h"
 #include "pmframe.h"
 #include "frame.hpp"
-#include "driver.hpp"
+#include "os2driver.hpp"
 #include "gpi_bitmap.hpp"
 #include "resources.hpp"
 #include "wm.hpp"

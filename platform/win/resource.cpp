@@ -6,6 +6,7 @@
 // loaded through DosLoadModule find their own resources and no others.
 #include "os2.h"
 #include "resources.hpp"
+#include "os2test_wm.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -15,10 +16,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include("dosinternal.hpp")
 #include "dosinternal.hpp"
-#define ZEQ_HAVE_DOSINTERNAL 1
-#endif
 
 namespace os2 {
 namespace {
@@ -77,7 +75,6 @@ const void *linkMapOfModule(HMODULE hmod, std::string *path)
 {
     if (hmod == NULLHANDLE)
         return programLinkMap();
-#ifdef ZEQ_HAVE_DOSINTERNAL
     void *dl = nullptr;
     std::string file;
     if (moduleInfo(hmod, &dl, &file)) {
@@ -88,7 +85,6 @@ const void *linkMapOfModule(HMODULE hmod, std::string *path)
             return lm;
         return nullptr;
     }
-#endif
     return nullptr;
 }
 
@@ -180,3 +176,13 @@ extern "C" LONG APIENTRY WinLoadMessage(HAB hab, HMODULE hmod, ULONG id, LONG cc
 {
     return loadText(hmod, RT_MESSAGE, id, cchMax, pchBuffer);
 }
+
+namespace os2test {
+
+const void *resourceData(HMODULE hmod, ULONG type, ULONG id)
+{
+    const os2::ResourceEntry *e = os2::findResource(hmod, type, id);
+    return e ? e->data : nullptr;
+}
+
+} // namespace os2test

@@ -1,7 +1,7 @@
 // signals.cpp - SIGTERM and SIGINT end the main message loop.
 //
 // As the system's window list would on "close", a termination signal posts
-// WM_QUIT to the first (main) queue. The handler only writes to a pipe; a
+// WM_QUIT to the first (main) queue; SIGTERM's carries QUIT_SESSIONEND. The handler only writes to a pipe; a
 // small thread reads it and posts under the window manager's lock. When
 // the main loop has not taken that WM_QUIT within five seconds, the signal
 // takes its default action after all.
@@ -42,7 +42,10 @@ void watcher()
             Lock l = lock();
             if (st().mainQueue) {
                 st().quitTaken = false;
-                postToQueue(st().mainQueue, 0, WM_QUIT, nullptr, nullptr, false);
+                // The session's end is told apart from a plain quit: a
+                // shell process refuses the one and not the other.
+                postToQueue(st().mainQueue, 0, WM_QUIT, b == SIGTERM ? MPFROMLONG(QUIT_SESSIONEND) : nullptr,
+                            nullptr, false);
             }
         }
         // A process whose main loop does not take the quit in time is

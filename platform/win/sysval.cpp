@@ -3,7 +3,7 @@
 // OS2_SCREEN or a resized X screen is seen at once.
 #include "os2.h"
 #include "pmframe.h"
-#include "driver.hpp"
+#include "os2driver.hpp"
 #include "wm.hpp"
 #include "frame.hpp"
 

@@ -6,6 +6,8 @@
 // clock drives timers deterministically.
 #include "wmstate.hpp"
 
+#include <cctype>
+
 namespace os2::wm {
 
 void checkTimers()
@@ -166,4 +168,22 @@ extern "C" BOOL APIENTRY WinReleaseHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHoo
     }
     setError(PMERR_PARAMETER_OUT_OF_RANGE);
     return FALSE;
+}
+
+extern "C" BOOL APIENTRY WinSetHookKey(HAB hab, ULONG fsFlags, ULONG usChar, BOOL fSet)
+{
+    Lock l = lock();
+    ULONG shift = fsFlags & (KC_CTRL | KC_ALT | KC_SHIFT);
+    if (!shift || !usChar || usChar > 0xff) {
+        setError(PMERR_PARAMETER_OUT_OF_RANGE);
+        return FALSE;
+    }
+    // The key as it gives its character unshifted: the display holds keys,
+    // not characters.
+    ULONG ch = (ULONG)tolower((int)usChar);
+    if (!fSet) {
+        driver().ungrabKey(0, ch, shift);
+        return TRUE;
+    }
+    return driver().grabKey(0, ch, shift) ? TRUE : FALSE;
 }

@@ -87,10 +87,19 @@ HWND siblingAbove(Window *w)
     return *(it - 1);
 }
 
+// The driver is told what the surface lies behind in its own terms.
 void syncSurfaceStack(Window *w)
 {
-    if (w->surface)
-        driver().restackSurface(w->hwnd, siblingAbove(w));
+    if (!w->surface)
+        return;
+    StackRef behind;
+    if (Window *above = win(siblingAbove(w))) {
+        if (above->foreign)
+            behind.foreign = above->finfo.id;
+        else if (above->surface)
+            behind.surface = above->hwnd;
+    }
+    driver().restackSurface(w->hwnd, behind);
 }
 
 ULONG surfaceFlags(Window *w)
@@ -859,12 +868,4 @@ extern "C" BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest)
         return FALSE;
     *prclDest = RECTL{0, 0, w->cx, w->cy};
     return TRUE;
-}
-
-namespace os2 {
-HWND wmTopLevel(HWND hwnd)
-{
-    Lock l = lock();
-    return topLevelOf(hwnd);
-}
 }

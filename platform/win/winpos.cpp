@@ -7,13 +7,14 @@
 // processing sends WM_SIZE and WM_MOVE. Other programs' windows collect
 // their changes into one driver batch per call.
 #include "wmstate.hpp"
+#include "os2test_wm.h"
 
 #include <cstring>
 
 namespace os2::wm {
 namespace {
 
-const ULONG kIconSize = 40;
+const ULONG kIconSize = kForeignIconSize;
 
 bool hasFrameWords(Window *w)
 {
@@ -69,15 +70,27 @@ HWND nextActiveCandidate(HWND except)
     return 0;
 }
 
-void foreignOp(Window *w, SWP &swp, std::vector<ForeignOp> &batch)
+// What a foreign window's change tells it afterwards: the new and the old
+// position, as WM_WINDOWPOSCHANGED carries them.
+struct ForeignChange {
+    SWP aswp[2];
+};
+
+void foreignOp(Window *w, SWP &swp, std::vector<ForeignOp> &batch, std::vector<ForeignChange> &changes)
 {
+    ForeignChange ch{};
+    ch.aswp[1].hwnd = w->hwnd;
+    ch.aswp[1].x = w->x; ch.aswp[1].y = w->y; ch.aswp[1].cx = w->cx; ch.aswp[1].cy = w->cy;
+    HWND aboveBefore = siblingAbove(w);
     ForeignOp op;
     op.id = w->finfo.id;
+    w->foreignTouched = true;
     op.fl = swp.fl;
+    // The driver places the window itself, never its icon's place.
     LONG x = (swp.fl & SWP_MOVE) ? swp.x : w->x;
     LONG y = (swp.fl & SWP_MOVE) ? swp.y : w->y;
-    LONG cx = (swp.fl & SWP_SIZE) ? swp.cx : w->cx;
-    LONG cy = (swp.fl & SWP_SIZE) ? swp.cy : w->cy;
+    LONG cx = (swp.fl & SWP_SIZE) ? swp.cx : w->finfo.rc.xRight - w->finfo.rc.xLeft;
+    LONG cy = (swp.fl & SWP_SIZE) ? swp.cy : w->finfo.rc.yTop - w->finfo.rc.yBottom;
     op.rc = RECTL{x, y, x + cx, y + cy};
     Window *d = win(HWND_DESKTOP);
     if (swp.fl & SWP_ZORDER) {
@@ -120,11 +133,29 @@ void foreignOp(Window *w, SWP &swp, std::vector<ForeignOp> &batch)
     if (swp.fl & SWP_RESTORE) { w->finfo.maximized = false; w->finfo.minimized = false; }
     w->style = (w->style & ~(WS_MINIMIZED | WS_MAXIMIZED)) | (w->finfo.minimized ? WS_MINIMIZED : 0)
                | (w->finfo.maximized ? WS_MAXIMIZED : 0);
+    w->hasRestore = w->finfo.minimized;
+    if (w->finfo.minimized) {
+        w->restore = RECTL{x, y, cx, cy};
+        w->cx = w->cy = kForeignIconSize;
+    }
     batch.push_back(op);
+    ch.aswp[0] = ch.aswp[1];
+    ch.aswp[0].x = w->x; ch.aswp[0].y = w->y; ch.aswp[0].cx = w->cx; ch.aswp[0].cy = w->cy;
+    ULONG fl = swp.fl & (SWP_SHOW | SWP_HIDE | SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE);
+    if (ch.aswp[0].x != ch.aswp[1].x || ch.aswp[0].y != ch.aswp[1].y)
+        fl |= SWP_MOVE;
+    if (ch.aswp[0].cx != ch.aswp[1].cx || ch.aswp[0].cy != ch.aswp[1].cy)
+        fl |= SWP_SIZE;
+    if (siblingAbove(w) != aboveBefore)
+        fl |= SWP_ZORDER;
+    ch.aswp[0].fl = fl;
+    if (fl)
+        changes.push_back(ch);
 }
 
 // One window's change; lock NOT held. Returns false for a bad handle.
-bool setPos(SWP swp, std::vector<ForeignOp> &batch, std::vector<std::pair<HWND, ULONG>> &activations)
+bool setPos(SWP swp, std::vector<ForeignOp> &batch, std::vector<std::pair<HWND, ULONG>> &activations,
+            std::vector<ForeignChange> &changes)
 {
     HWND hwnd = swp.hwnd;
     bool frame;
@@ -138,7 +169,7 @@ bool setPos(SWP swp, std::vector<ForeignOp> &batch, std::vector<std::pair<HWND, 
             return false;
         }
         if (w->foreign) {
-            foreignOp(w, swp, batch);
+            foreignOp(w, swp, batch, changes);
             if (swp.fl & (SWP_ACTIVATE | SWP_DEACTIVATE))
                 activations.push_back({hwnd, swp.fl});
             return true;
@@ -181,7 +212,7 @@ bool setPos(SWP swp, std::vector<ForeignOp> &batch, std::vector<std::pair<HWND, 
     swp.hwnd = hwnd;
 
     SWP aswp[2];
-    bool showChanged = false, nowVisible = false;
+    bool showChanged = false, nowVisible = false, topLevel = false;
     {
         Lock l = lock();
         Window *w = win(hwnd);
@@ -231,6 +262,7 @@ bool setPos(SWP swp, std::vector<ForeignOp> &batch, std::vector<std::pair<HWND, 
         bool visAfter = (w->style & WS_VISIBLE) != 0;
         showChanged = visBefore != visAfter;
         nowVisible = visAfter;
+        topLevel = w->parent == HWND_DESKTOP;
         if (w->surface) {
             if (moved || sized)
                 driver().setSurfaceRect(hwnd, RECTL{w->x, w->y, w->x + w->cx, w->y + w->cy});
@@ -258,7 +290,9 @@ bool setPos(SWP swp, std::vector<ForeignOp> &batch, std::vector<std::pair<HWND, 
     if (aswp[0].fl & (SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW | SWP_HIDE | SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE))
         sendMsg(hwnd, WM_WINDOWPOSCHANGED, aswp, nullptr);
     ULONG act = swp.fl & (SWP_ACTIVATE | SWP_DEACTIVATE);
-    if (showChanged && !nowVisible)
+    // A top-level window that goes away passes the activation on; a child
+    // that is hidden (a notebook page) leaves its frame active.
+    if (showChanged && !nowVisible && topLevel)
         act |= SWP_DEACTIVATE;
     if (act)
         activations.push_back({hwnd, act});
@@ -319,14 +353,19 @@ extern "C" BOOL APIENTRY WinSetMultWindowPos(HAB hab, PSWP pswp, ULONG cswp)
     }
     std::vector<ForeignOp> batch;
     std::vector<std::pair<HWND, ULONG>> acts;
+    std::vector<ForeignChange> changes;
     BOOL ok = TRUE;
     for (ULONG i = 0; i < cswp; ++i)
-        if (!setPos(pswp[i], batch, acts))
+        if (!setPos(pswp[i], batch, acts, changes))
             ok = FALSE;
     if (!batch.empty()) {
         Lock l = lock();
         driver().applyForeign(batch);
     }
+    // Other programs' windows are told of their change as ours are, so
+    // the send-message hooks of every program see it.
+    for (ForeignChange &ch : changes)
+        sendMsg(ch.aswp[0].hwnd, WM_WINDOWPOSCHANGED, ch.aswp, nullptr);
     applyActivations(acts);
     return ok;
 }
@@ -347,9 +386,13 @@ extern "C" BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp)
     return TRUE;
 }
 
-namespace os2 {
-bool wmRestoreRect(HWND hwnd, RECTL *rc)
+
+namespace os2test {
+
+// Where a minimized or maximized window goes back to, as a rectangle.
+bool restoreRect(HWND hwnd, RECTL *rc)
 {
+    using namespace os2::wm;
     Lock l = lock();
     Window *w = win(hwnd);
     if (!w || !(w->style & (WS_MINIMIZED | WS_MAXIMIZED)) || !rc)
@@ -358,4 +401,5 @@ bool wmRestoreRect(HWND hwnd, RECTL *rc)
     *rc = RECTL{r.xLeft, r.yBottom, r.xLeft + r.xRight, r.yBottom + r.yTop};
     return true;
 }
-}
+
+} // namespace os2test

@@ -1,8 +1,10 @@
 // wmcore.cpp - the global state, handles, anchor blocks, message queues,
 // window classes, error information and the clock.
+#include "drag.hpp"
 #include "wmstate.hpp"
 #include "os2test_wm.h"
 #include "sysclasses.hpp"
+#include "gpi_bridge.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -181,6 +183,7 @@ extern "C" HAB APIENTRY WinInitialize(ULONG flOptions)
             registerOwnClass("#32766", desktopProc, 0);
             registerOwnClass("#32767", desktopProc, 0);
             registerOwnClass("#ForeignTop", foreignProc, CS_FRAME);
+            os2::gpiPrepareFonts();
             os2::driver().open(&sink());
             createSpecialWindows();
             installSignals();
@@ -188,12 +191,9 @@ extern "C" HAB APIENTRY WinInitialize(ULONG flOptions)
     }
     if (first) {
         // System classes register through the public API, unlocked.
-        if (os2::registerFrameClasses)
-            os2::registerFrameClasses(hab);
-        if (os2::registerControlClasses)
-            os2::registerControlClasses(hab);
-        if (os2::registerMenuClasses)
-            os2::registerMenuClasses(hab);
+        os2::registerFrameClasses(hab);
+        os2::registerControlClasses(hab);
+        os2::registerMenuClasses(hab);
     }
     return hab;
 }
@@ -256,15 +256,26 @@ extern "C" HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg)
     q->hmq = (HMQ)s.nextHandle++;
     q->thread = t;
     t->queue = q.get();
+    bool first = false;
     if (!s.mainQueue) {
         s.mainQueue = q.get();
         if (Window *d = win(HWND_DESKTOP))
             d->queue = q.get();
         if (Window *o = win(HWND_OBJECT))
             o->queue = q.get();
+        first = !s.windowListClaimed;
     }
     HMQ h = q->hmq;
     s.queues[h] = std::move(q);
+    // Drags from other processes of the platform can reach us from now on.
+    os2::dragStartListener();
+    // The first program of the platform on a display brings the system's
+    // Window List along.
+    if (first && driver().claimDisplayService("WINDOW_LIST")) {
+        s.windowListClaimed = true;
+        l.unlock();
+        startWindowList(hab);
+    }
     return h;
 }
 
@@ -411,6 +422,9 @@ PCSZ errorText(ULONG code)
     case PMERR_INVALID_HACCEL: return "Invalid accelerator table handle";
     case PMERR_LIBRARY_LOAD_FAILED: return "Library load failed";
     case PMERR_PROCEDURE_LOAD_FAILED: return "Procedure load failed";
+    case PMERR_DOS_ERROR: return "Control program call failed";
+    case PMERR_INVALID_PARAMETERS: return "Invalid parameters";
+    case PMERR_INVALID_APPL: return "Program type not supported";
     default: return "Window manager error";
     }
 }
@@ -558,19 +572,11 @@ void wmSetError(ULONG code, ULONG severity)
     Lock l = lock();
     setError(code, severity);
 }
-ULONG wmNow()
-{
-    return wm::now();
-}
 HMQ wmCurrentQueue()
 {
     Lock l = lock();
     Queue *q = curQueue();
     return q ? q->hmq : 0;
-}
-DriverSink *wmSink()
-{
-    return &wm::sink();
 }
 bool wmDisplayLost()
 {

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "os2.h"
-#include "driver.hpp"
+#include "os2driver.hpp"
 #include "wm.hpp"
 
 #include <algorithm>
@@ -60,6 +60,8 @@ struct Window {
     bool surface = false;         // has a driver surface (own top-level)
     bool foreign = false;
     ForeignInfo finfo;
+    bool foreignTouched = false;  // we have moved, shown, hidden or activated it
+    bool foreignPlaced = false;   // its start's placement was looked for
     bool hasRestore = false;
     RECTL restore{0, 0, 0, 0};    // x, y, cx, cy kept as left/bottom/right/top = x,y,cx,cy
     HWND focusSave = 0;           // last focus inside this top-level
@@ -164,13 +166,16 @@ struct State {
     ULONG fakeNow = 0;
     // foreign windows
     std::unordered_map<ULONG, HWND> foreignById;
-    ForeignObserver foreignObserver = nullptr;
     bool quitTaken = false;       // the main queue handed out a WM_QUIT
+    bool windowListClaimed = false;   // this process holds the display's Window List
     // The display went away: nobody can answer a box or a dialog any more.
     std::atomic<bool> displayLost{false};
 };
 
 State &st();
+
+// The size of a minimized window's place (an icon).
+const LONG kForeignIconSize = 40;
 
 using Lock = std::unique_lock<std::recursive_mutex>;
 inline Lock lock() { return Lock(st().mu); }
@@ -187,6 +192,10 @@ void setError(ULONG code, ULONG sev = SEVERITY_ERROR);
 ULONG now();
 
 // ---- tree helpers (lock held) ----
+// A window of a class the program registered (not one of the system's "#n").
+bool appClassWindow(HWND hwnd);
+// A press in it activates its inactive frame (lock NOT held).
+void activateOnPress(HWND hwnd);
 bool isDescendant(HWND hwnd, HWND ancestor);   // hwnd inside ancestor (or equal)
 HWND topLevelOf(HWND hwnd);
 ULONG surfaceFlags(Window *w);       // SURF_* of a top-level window's surface
@@ -218,6 +227,10 @@ void invalidateParentArea(Window *w);   // the area w covers in its parent
 
 // ---- focus ----
 void windowGoneFocus(HWND hwnd);        // lock held: forget focus/active/capture
+
+// ---- the system's Window List (started with the main queue when the
+// display has none yet) ----
+void startWindowList(HAB hab);
 
 // ---- classes of the window manager itself ----
 MRESULT EXPENTRY desktopProc(HWND, ULONG, MPARAM, MPARAM);

@@ -10,6 +10,7 @@
 #include "wpsinternal.hpp"
 
 #include "../dos/dosimpl.hpp"
+#include "wm.hpp"
 
 #include <atomic>
 #include <cstring>
@@ -68,7 +69,10 @@ bool startWith(const std::string &command, const std::string &lastArg)
     ULONG sid = 0;
     PID pid = 0;
     APIRET rc = DosStartSession(&sd, &sid, &pid);
-    return rc == NO_ERROR || rc == ERROR_SMG_START_IN_BACKGROUND;
+    if (rc == NO_ERROR || rc == ERROR_SMG_START_IN_BACKGROUND)
+        return true;
+    os2::wmSetError(rc == ERROR_SMG_INVALID_PROGRAM_TYPE ? PMERR_INVALID_APPL : PMERR_DOS_ERROR);
+    return false;
 }
 
 WPObject *locationFolder(PCSZ location)
@@ -129,8 +133,10 @@ WPObject *APIENTRY WpsObjectFromHandle(HOBJECT h)
 
 HOBJECT APIENTRY WinQueryObject(PCSZ pszObjectID)
 {
-    if (!pszObjectID || !*pszObjectID)
+    if (!pszObjectID || !*pszObjectID) {
+        os2::wmSetError(PMERR_INVALID_PARAMETERS);
         return NULLHANDLE;
+    }
     somEnvironmentNew();
     WPObject *obj = nullptr;
     if (pszObjectID[0] == '<') {
@@ -140,16 +146,20 @@ HOBJECT APIENTRY WinQueryObject(PCSZ pszObjectID)
         if (os2::hostPath(pszObjectID, host) == NO_ERROR)
             obj = objectForPath(host, nullptr);
     }
-    return obj ? _wpQueryHandle(obj) : NULLHANDLE;
+    if (!obj) {
+        os2::wmSetError(PMERR_DOS_ERROR);     // no such object, no such file
+        return NULLHANDLE;
+    }
+    return _wpQueryHandle(obj);
 }
 
 BOOL APIENTRY WinSetObjectData(HOBJECT hObject, PCSZ pszSetupString)
 {
-    if (!pszSetupString)
+    WPObject *obj = pszSetupString ? objectByHandle(hObject) : nullptr;
+    if (!obj) {
+        os2::wmSetError(PMERR_INVALID_PARAMETERS);
         return FALSE;
-    WPObject *obj = objectByHandle(hObject);
-    if (!obj)
-        return FALSE;
+    }
     // Outside the host an abstract object's view is the host's to show.
     ObjState *st = state(obj);
     if (!isHost() && st->kind == Kind::Abstract && strcasestr(pszSetupString, "OPEN=")) {
@@ -162,8 +172,10 @@ BOOL APIENTRY WinSetObjectData(HOBJECT hObject, PCSZ pszSetupString)
 BOOL APIENTRY WinOpenObject(HOBJECT hObject, ULONG ulView, BOOL fFlags)
 {
     WPObject *obj = objectByHandle(hObject);
-    if (!obj)
+    if (!obj) {
+        os2::wmSetError(PMERR_INVALID_PARAMETERS);
         return FALSE;
+    }
     ObjState *st = state(obj);
     if (!isHost() && st->kind == Kind::Abstract) {
         std::string what = st->objectId.empty() ? "#" + std::to_string(hObject) : st->objectId;

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <glib.h>
 #include <map>
 #include <mutex>
@@ -306,6 +308,148 @@ ULONG SOMLINK M_WPFolder_wpclsQueryDefaultView(M_WPObject *cls)
     return OPEN_CONTENTS;
 }
 
+// ---- WPFolder as a drop target ---------------------------------------
+//
+// A dragged item names a file (container and source name, an OS/2 path)
+// or an object (ulItemID its handle). Into a folder's directory a file is
+// moved (DO_MOVE, the default), copied (DO_COPY) or shadowed (DO_LINK: a
+// symbolic link); an abstract object moves. Nothing is ever replaced: a
+// name the directory has already refuses the item.
+
+struct DropSource {
+    std::string host;       // the file, "" for an abstract object
+    WPObject *object = nullptr;
+};
+
+bool dropSource(PDRAGITEM it, DropSource &src)
+{
+    if (!it)
+        return false;
+    if (DrgVerifyRMF(it, "DRM_OBJECT", nullptr))
+        src.object = objectByHandle(it->ulItemID);
+    if (src.object && state(src.object)->kind == Kind::Abstract)
+        return true;
+    if (src.object && !state(src.object)->path.empty()) {
+        src.host = state(src.object)->path;
+        return true;
+    }
+    if (!DrgVerifyRMF(it, "DRM_OS2FILE", nullptr))
+        return false;
+    char dir[CCHMAXPATH] = "", name[CCHMAXPATH] = "";
+    DrgQueryStrName(it->hstrContainerName, sizeof dir, dir);
+    DrgQueryStrName(it->hstrSourceName, sizeof name, name);
+    if (!*name)
+        return false;
+    std::string os2 = std::string(dir) + ((*dir && dir[std::strlen(dir) - 1] != '\\') ? "\\" : "") + name;
+    return os2::hostPath(os2.c_str(), src.host) == NO_ERROR && !src.host.empty();
+}
+
+USHORT dropOperation(PDRAGINFO pdi, PDRAGITEM it)
+{
+    USHORT op = pdi->usOperation;
+    if (op == DO_DEFAULT || op == DO_UNKNOWN)
+        op = (it->fsSupportedOps & DO_MOVEABLE) ? DO_MOVE : (it->fsSupportedOps & DO_COPYABLE) ? DO_COPY : DO_LINK;
+    return op;
+}
+
+// Whether the item may go into the directory, and where it would land.
+bool dropAllowed(ObjState *st, PDRAGINFO pdi, PDRAGITEM it, DropSource &src, std::string &dest)
+{
+    if (!st || st->dirs.empty() || st->kind == Kind::Applications || !dropSource(it, src))
+        return false;
+    USHORT op = dropOperation(pdi, it);
+    if (src.host.empty())      // an abstract object: it moves
+        return op == DO_MOVE && state(src.object)->location != st->dirs.front();
+    std::string dir = st->dirs.front();
+    dest = dir + "/" + baseName(src.host);
+    struct stat sb;
+    if (lstat(src.host.c_str(), &sb) != 0 || lstat(dest.c_str(), &sb) == 0)
+        return false;                 // gone, or the name is taken here
+    // A folder never goes into itself or below itself.
+    if (dir == src.host || dir.compare(0, src.host.size() + 1, src.host + "/") == 0)
+        return op == DO_LINK;
+    if (op == DO_COPY)
+        return lstat(src.host.c_str(), &sb) == 0 && S_ISREG(sb.st_mode);
+    return op == DO_MOVE || op == DO_LINK;
+}
+
+MRESULT SOMLINK WPFolder_wpDragOver(WPObject *self, HWND hwndCnr, PDRAGINFO pdi)
+{
+    ULONG n = pdi ? DrgQueryDragitemCount(pdi) : 0;
+    if (n == 0)
+        return MRFROM2SHORT(DOR_NEVERDROP, 0);
+    USHORT op = 0;
+    for (ULONG i = 0; i < n; i++) {
+        PDRAGITEM it = DrgQueryDragitemPtr(pdi, i);
+        DropSource src;
+        std::string dest;
+        if (!dropAllowed(state(self), pdi, it, src, dest))
+            return MRFROM2SHORT(DOR_NODROP, 0);
+        op = dropOperation(pdi, it);
+    }
+    return MRFROM2SHORT(DOR_DROP, op);
+}
+
+bool copyFile(const std::string &from, const std::string &to)
+{
+    FILE *in = std::fopen(from.c_str(), "rb");
+    if (!in)
+        return false;
+    int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    FILE *out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    bool ok = out != nullptr;
+    char buf[65536];
+    size_t n;
+    while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0)
+        ok = std::fwrite(buf, 1, n, out) == n;
+    ok = ok && !std::ferror(in);
+    std::fclose(in);
+    if (out && std::fclose(out) != 0)
+        ok = false;
+    else if (!out && fd >= 0)
+        close(fd);
+    if (!ok)
+        unlink(to.c_str());
+    return ok;
+}
+
+MRESULT SOMLINK WPFolder_wpDrop(WPObject *self, HWND hwndCnr, PDRAGINFO pdi, PDRAGITEM it)
+{
+    ObjState *st = state(self);
+    DropSource src;
+    std::string dest;
+    if (!pdi || !dropAllowed(st, pdi, it, src, dest))
+        return 0;
+    USHORT op = dropOperation(pdi, it);
+    bool ok = false;
+    if (src.host.empty()) {
+        ObjState *os = state(src.object);
+        if (ObjState *from = state(os->folder))
+            std::erase(from->contents, src.object);
+        os->location = st->dirs.front();
+        os->folder = self;
+        ok = saveAbstract(src.object);
+    } else if (op == DO_LINK) {
+        ok = symlink(src.host.c_str(), dest.c_str()) == 0;
+    } else if (op == DO_COPY) {
+        ok = copyFile(src.host, dest);
+    } else {
+        ok = rename(src.host.c_str(), dest.c_str()) == 0;     // another file system: refused
+        if (ok) {
+            std::lock_guard<std::recursive_mutex> g(paths().lock);
+            auto at = paths().byPath.find(src.host);
+            if (at != paths().byPath.end()) {
+                WPObject *moved = at->second;
+                paths().byPath.erase(at);
+                if (ObjState *from = state(state(moved)->folder))
+                    std::erase(from->contents, moved);
+            }
+        }
+    }
+    WpsRefreshFolder(self);
+    return MRFROMLONG(ok ? 1 : 0);
+}
+
 // ---- WPShadow ---------------------------------------------------------
 
 WPObject *SOMLINK WPShadow_wpQueryShadowedObject(WPShadow *self, BOOL fLock)
@@ -581,7 +725,8 @@ const std::vector<somMethodEntry> &folderNew()
 
 const std::vector<somMethodEntry> &folderOverrides()
 {
-    static const std::vector<somMethodEntry> v = {WP_ENTRY(WPFolder, wpOpen)};
+    static const std::vector<somMethodEntry> v = {WP_ENTRY(WPFolder, wpOpen), WP_ENTRY(WPFolder, wpDragOver),
+                                                  WP_ENTRY(WPFolder, wpDrop)};
     return v;
 }
 
@@ -593,7 +738,9 @@ const std::vector<somMethodEntry> &folderClassOverrides()
 
 const std::vector<somMethodEntry> &shadowNew()
 {
-    static const std::vector<somMethodEntry> v = {WP_ENTRY(WPShadow, wpQueryShadowedObject)};
+    // A shadow is a file too (the link), so it answers for its file name.
+    static const std::vector<somMethodEntry> v = {WP_ENTRY(WPShadow, wpQueryShadowedObject),
+                                                  WP_ENTRY(WPFileSystem, wpQueryFilename)};
     return v;
 }
 

@@ -5,6 +5,7 @@
 // a parameter string that the session starter splits again exactly as it
 // was split (desktopentry.cpp).
 #include "wpsinternal.hpp"
+#include "wm.hpp"
 
 #include <cstring>
 #include <sys/stat.h>
@@ -136,8 +137,10 @@ bool startProgram(WPObject *program)
         return false;
     std::vector<char> buf(size);
     auto *pd = reinterpret_cast<PPROGDETAILS>(buf.data());
-    if (!_wpQueryProgDetails(program, pd, &size) || !pd->pszExecutable)
+    if (!_wpQueryProgDetails(program, pd, &size) || !pd->pszExecutable) {
+        os2::wmSetError(PMERR_INVALID_APPL);   // an entry without a usable program
         return false;
+    }
     std::vector<char> envBlock;
     if (pd->pszEnvironment) {
         std::vector<std::string> vars;

@@ -168,6 +168,9 @@ const MENUTEMPLATE mtPopup = {259, 0, 0, NULL};
 const ACCEL aAccel[] = {
     {AF_VIRTUALKEY, VK_F3, ID_EXIT},
     {AF_VIRTUALKEY | AF_CONTROL | AF_ALT, VK_F3, ID_EXITNOW},
+    /* the same where the display keeps Ctrl+Alt+F3 for itself (X servers
+     * switch consoles with it) */
+    {AF_VIRTUALKEY | AF_CONTROL | AF_ALT | AF_SHIFT, VK_F3, ID_EXITNOW},
     {AF_VIRTUALKEY | AF_ALT, VK_SYSRQ, ID_DEBUG},
 };
 
@@ -176,7 +179,13 @@ const ACCEL aAccel[] = {
 // help and OK buttons to the panel of its id, extended help 3007.
 const USHORT aSub3002[] = {2, 306, 306, 302, 302, 301, 301, 620, 620, 650, 650, 800, 800,
                            400, 400, 402, 402, 420, 420, 460, 460, 480, 480, 500, 500,
-                           510, 510, 850, 850, 0};
+                           510, 510, 850, 850,
+                           /* the popup menu's other commands */
+                           303, 303, 304, 304, 305, 305, 307, 307, 308, 308, 309, 309, 0};
+/* The small dialogs: their help buttons and the dialogs themselves. */
+const USHORT aSub3550[] = {2, 551, 302, 550, 302, 0};
+const USHORT aSub3900[] = {2, 900, 900, 0};
+const USHORT aSub3950[] = {2, 955, 950, 950, 950, 0};
 #define BOX_SUBTABLE(id) const USHORT aSub##id[] = {2, MBID_HELP, id, MBID_OK, id, 0};
 BOX_SUBTABLE(3101) BOX_SUBTABLE(3102) BOX_SUBTABLE(3103) BOX_SUBTABLE(3104) BOX_SUBTABLE(3105)
 BOX_SUBTABLE(3106) BOX_SUBTABLE(3107) BOX_SUBTABLE(3108) BOX_SUBTABLE(3109) BOX_SUBTABLE(3110)
@@ -218,6 +227,9 @@ OS2_RESOURCES_BEGIN(program)
     BYTES(RT_BITMAP, ID_ICONHELP, bmpHelp)
     OS2_RESOURCE(RT_HELPTABLE, 3001, aHelpTable)
     OS2_RESOURCE(RT_HELPSUBTABLE, 3002, aSub3002)
+    OS2_RESOURCE(RT_HELPSUBTABLE, 3550, aSub3550)
+    OS2_RESOURCE(RT_HELPSUBTABLE, 3900, aSub3900)
+    OS2_RESOURCE(RT_HELPSUBTABLE, 3950, aSub3950)
     OS2_RESOURCE(RT_HELPSUBTABLE, 3201, aSub3101)
     OS2_RESOURCE(RT_HELPSUBTABLE, 3202, aSub3102)
     OS2_RESOURCE(RT_HELPSUBTABLE, 3203, aSub3103)

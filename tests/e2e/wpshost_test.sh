@@ -6,7 +6,9 @@
 # shadow starts its original's program; the applications folder shows the
 # application directories; an object of a registered class library is
 # created from the folder's popup menu, survives a restart of the host and
-# opens its view. Screenshots go to the artifact directory.
+# opens its view; a drag between two of its windows moves an object, and a
+# file dragged in from another X program lands in the folder.
+# Screenshots go to the artifact directory.
 #
 # Run under scripts/xvfb-run-test (DISPLAY set, ZEQ_E2E_WM names the window
 # manager or is empty).
@@ -112,6 +114,29 @@ sleep 1
 dblclick "$tools" 0
 wait_starts 2
 [ "$(starts)" = 2 ] || fail "the shadow started the program $(starts - 1) times"
+
+# A drag with mouse button 2 (X button 3) from the Tools window to empty
+# space of the desktop window (the strip of it that Tools leaves free)
+# moves the shadow there; both windows show the change.
+xdotool mousemove --window "$tools" "$(cell_x 0)" "$(cell_y 0)" sleep 0.2 mousedown 3
+for step in 1 2 3 4 5 6 7 8; do xdotool mousemove_relative -- 6 -1; sleep 0.05; done
+for step in 1 2 3 4 5 6; do xdotool mousemove_relative -- 50 -8; sleep 0.1; done
+xdotool mousemove 500 48 sleep 0.4
+import -window root "$art/wpshost-dragging-$variant.png"
+xdotool mouseup 3
+sleep 1
+[ -L "$work/Desktop/Recorder link" ] || fail "the drag did not move the shadow to the desktop"
+[ -e "$work/Desktop/Tools/Recorder link" ] && fail "the shadow is still in Tools after a move"
+import -window root "$art/wpshost-dragged-$variant.png"
+[ "$(starts)" = 2 ] || fail "the drag started a program"
+
+# A file dragged in from another X program (XDND) onto the Tools window is
+# copied into that folder; the original stays.
+echo outside >"$work/outside.txt"
+out=$("$helpers/xdndsource" 5 text/uri-list 300 300 "file://$work/outside.txt" 2>&1) || fail "the XDND drop was not taken: $out"
+sleep 1
+[ -f "$work/Desktop/Tools/outside.txt" ] || fail "the dropped file is not in the folder ($out)"
+[ -f "$work/outside.txt" ] || fail "the dropped file was moved away from the other program"
 
 "$bin/wpshost" --open "<WP_APPLICATIONS>" || fail "the running host did not take the request"
 for _ in $(seq 50); do apps=$(window Applications); [ -n "$apps" ] && break; sleep 0.1; done

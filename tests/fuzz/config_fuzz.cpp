@@ -40,6 +40,7 @@ APIRET APIENTRY DosMove(PCSZ, PCSZ) { return NO_ERROR; }
 FILE *os2_fopen(const char *, const char *) { return nullptr; }
 }
 USHORT UserInfoReport(HWND, ULONG, ULONG, PCSZ, PCSZ, LONG) { return MBID_OK; }
+LONG DebugPrintf(PCSZ, ...) { return 0; }
 
 // ---- checks ------------------------------------------------------------------
 

@@ -13,10 +13,12 @@
  * The window is an open view of its folder (a use list item), so opening
  * a folder that is open already brings its window to the front.
  *
- * Drops: an object under the pointer (ObjectAt) is the target whose
- * wpDragOver and wpDrop answer a drag over it, the folder itself the target
- * over empty space; the drag service delivers DM_DRAGOVER and DM_DROP to
- * this window procedure.
+ * Drags: an object dragged from a window (WM_BEGINDRAG) is offered as an
+ * object (its handle) and, when it is a file, as a file. The object under
+ * the pointer is the target whose wpDragOver and wpDrop answer a drag (a
+ * folder moves, copies or shadows files into its directory), the window's
+ * folder over empty space; files from other X programs arrive the same
+ * way, as files.
  */
 #include "wpshost.h"
 
@@ -44,6 +46,7 @@ struct FOLDERWND {
     std::vector<HBITMAP> ahbm;
     LONG iSelected;
     LONG yScroll;                 /* pels of the contents scrolled above the window */
+    POINTL ptDragStart;           /* where mouse button 2 went down */
     WPObject *pMenuObject;        /* whose popup menu is up (0: the folder's) */
     HWND hwndMenu;
     std::vector<SOMClass *> apCreateClasses;
@@ -323,6 +326,66 @@ static void Command(HWND hwnd, FOLDERWND *pfw, USHORT id)
     ScrollTo(hwnd, pfw, pfw->yScroll);
 }
 
+/* Drags an object: one item naming it as an object (its handle) and, for
+ * objects that are files, as a file (DRM_OS2FILE), so other programs of
+ * the platform and other X programs take it too. */
+static void DragObject(HWND hwnd, FOLDERWND *pfw, LONG i)
+{
+    WPObject *pObject = pfw->apObjects[i];
+    PDRAGINFO pdi = DrgAllocDraginfo(1);
+    if (!pdi)
+        return;
+    char szPath[CCHMAXPATH] = "";
+    BOOL fFile = _wpQueryFilename(pObject, szPath, TRUE);
+    DRAGITEM di{};
+    di.hwndItem = hwnd;
+    di.ulItemID = _wpQueryHandle(pObject);
+    di.hstrType = DrgAddStrHandle(DRT_UNKNOWN);
+    if (fFile) {
+        char *pszName = strrchr(szPath, '\\');
+        char szName[CCHMAXPATH];
+        snprintf(szName, sizeof szName, "%s", pszName ? pszName + 1 : szPath);
+        if (pszName)
+            pszName[1] = 0;
+        di.hstrRMF = DrgAddStrHandle("<DRM_OBJECT,DRF_OBJECT>,<DRM_OS2FILE,DRF_UNKNOWN>");
+        di.hstrContainerName = DrgAddStrHandle(szPath);
+        di.hstrSourceName = DrgAddStrHandle(szName);
+        di.fsSupportedOps = DO_MOVEABLE | DO_COPYABLE | DO_LINKABLE;
+    } else {
+        di.hstrRMF = DrgAddStrHandle("<DRM_OBJECT,DRF_OBJECT>");
+        di.hstrContainerName = DrgAddStrHandle(_wpQueryTitle(pfw->pFolder));
+        di.hstrSourceName = DrgAddStrHandle(_wpQueryTitle(pObject));
+        di.fsSupportedOps = DO_MOVEABLE;
+    }
+    DrgSetDragitem(pdi, &di, sizeof di, 0);
+    DRAGIMAGE img{};
+    img.cb = sizeof img;
+    img.hImage = i < (LONG)pfw->ahbm.size() ? pfw->ahbm[i] : NULLHANDLE;
+    img.fl = DRG_BITMAP;
+    img.cxOffset = -ICON_CX / 2;
+    img.cyOffset = -ICON_CX / 2;
+    DrgDrag(hwnd, pdi, img.hImage ? &img : NULL, img.hImage ? 1 : 0, VK_ENDDRAG, NULL);
+    DrgDeleteDraginfoStrHandles(pdi);
+    DrgFreeDraginfo(pdi);
+    FillFolder(pfw, TRUE);
+    ScrollTo(hwnd, pfw, pfw->yScroll);
+}
+
+/* The object a drag is over: an object under the pointer, else the
+ * folder itself. */
+static WPObject *DropTarget(HWND hwnd, FOLDERWND *pfw, PDRAGINFO pdi)
+{
+    POINTL ptl = {pdi->xDrop, pdi->yDrop};
+    WinMapWindowPoints(HWND_DESKTOP, hwnd, &ptl, 1);
+    LONG i = ObjectAt(hwnd, pfw, ptl.x, ptl.y);
+    WPObject *pTarget = i >= 0 ? pfw->apObjects[i] : pfw->pFolder;
+    /* A shadow of a folder takes drops as its folder does. */
+    if (_somIsA(pTarget, WPShadowNewClass(0, 0)))
+        if (WPObject *pOrig = _wpQueryShadowedObject(pTarget, FALSE))
+            pTarget = pOrig;
+    return pTarget;
+}
+
 static MRESULT EXPENTRY FolderWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     FOLDERWND *pfw = FolderOf(hwnd);
@@ -376,6 +439,45 @@ static MRESULT EXPENTRY FolderWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
         if (pfw)
             Command(hwnd, pfw, SHORT1FROMMP(mp1));
         return 0;
+    case WM_BUTTON2DOWN:
+        if (pfw) {
+            pfw->ptDragStart.x = SHORT1FROMMP(mp1);
+            pfw->ptDragStart.y = SHORT2FROMMP(mp1);
+        }
+        break;
+    case WM_BEGINDRAG:
+        /* The object is the one the button went down on, not the one the
+         * pointer has reached when the drag is noticed. */
+        if (pfw) {
+            LONG i = ObjectAt(hwnd, pfw, pfw->ptDragStart.x, pfw->ptDragStart.y);
+            if (i >= 0)
+                DragObject(hwnd, pfw, i);
+        }
+        return (MRESULT)TRUE;
+    case DM_DRAGOVER: {
+        PDRAGINFO pdi = (PDRAGINFO)PVOIDFROMMP(mp1);
+        if (!pfw || !DrgAccessDraginfo(pdi))
+            return MRFROM2SHORT(DOR_NEVERDROP, 0);
+        WPObject *pTarget = DropTarget(hwnd, pfw, pdi);
+        /* An object never takes itself. */
+        for (ULONG k = 0; k < DrgQueryDragitemCount(pdi); k++) {
+            PDRAGITEM pdit = DrgQueryDragitemPtr(pdi, k);
+            if (pdit && pdit->ulItemID == _wpQueryHandle(pTarget) && DrgVerifyRMF(pdit, "DRM_OBJECT", NULL))
+                return MRFROM2SHORT(DOR_NODROP, 0);
+        }
+        return _wpDragOver(pTarget, hwnd, pdi);
+    }
+    case DM_DROP: {
+        PDRAGINFO pdi = (PDRAGINFO)PVOIDFROMMP(mp1);
+        if (!pfw || !DrgAccessDraginfo(pdi))
+            return 0;
+        WPObject *pTarget = DropTarget(hwnd, pfw, pdi);
+        for (ULONG k = 0; k < DrgQueryDragitemCount(pdi); k++)
+            _wpDrop(pTarget, hwnd, pdi, DrgQueryDragitemPtr(pdi, k));
+        FillFolder(pfw, FALSE);
+        ScrollTo(hwnd, pfw, pfw->yScroll);
+        return 0;
+    }
     case WM_SIZE:
         if (pfw)
             ScrollTo(hwnd, pfw, pfw->yScroll);

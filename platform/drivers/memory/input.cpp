@@ -121,18 +121,17 @@ void MemoryDriverImpl::hitTest(RawInput &ev)
 
 void MemoryDriverImpl::sendInput(RawInput ev)
 {
-    deliverPending();
-    DriverSink *sink;
     {
         std::lock_guard lk(mu_);
         if (ev.kind == RawInput::PointerMove || ev.kind == RawInput::ButtonDown || ev.kind == RawInput::ButtonUp)
             pointer_ = ev.pt;
-        sink = sink_;
     }
-    if (sink) {
-        auto dl = lockDelivery();   // in order with the driver thread's reports
-        sink->input(ev);
-    }
+    // In order with the driver thread's reports, and delivered before the
+    // test goes on.
+    Report r;
+    r.kind = Report::Input;
+    r.input = ev;
+    reports_.deliverThen(mu_, sink_, r, drv::ReportQueue::Briefly);
 }
 
 void MemoryDriverImpl::injectRaw(const RawInput &ev)

@@ -8,11 +8,8 @@
 // Every surface keeps its pixels (a backing store), so this driver never
 // asks for a repaint: what is uncovered is still there.
 #include "memdriver.hpp"
-#include "dosinternal.hpp"
-#include "bsedos.h"
 #include "pmwin.h"
 #include "settings.hpp"
-#include "wm.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,18 +23,6 @@ namespace {
 
 LONG width(const RECTL &rc) { return rc.xRight - rc.xLeft; }
 LONG height(const RECTL &rc) { return rc.yTop - rc.yBottom; }
-
-bool sameRect(const RECTL &a, const RECTL &b)
-{
-    return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight && a.yTop == b.yTop;
-}
-
-bool sameInfo(const ForeignInfo &a, const ForeignInfo &b)
-{
-    return a.title == b.title && a.className == b.className && sameRect(a.rc, b.rc) &&
-           a.visible == b.visible && a.minimized == b.minimized && a.maximized == b.maximized &&
-           a.inSwitchList == b.inSwitchList && a.jumpable == b.jumpable && a.pid == b.pid;
-}
 
 cairo_surface_t *newImage(LONG cx, LONG cy)
 {
@@ -110,7 +95,7 @@ void MemoryDriverImpl::stopThread()
 
 void MemoryDriverImpl::queue(Report r)
 {
-    reports_.push_back(std::move(r));
+    reports_.push(std::move(r));
     cv_.notify_all();
 }
 
@@ -139,47 +124,9 @@ void MemoryDriverImpl::queueStacking()
     queue(std::move(r));
 }
 
-// One deliverer at a time keeps the reports in order. A deliverer may be
-// stuck in the window manager sending a message to the very thread that
-// now wants to deliver (a test thread owning windows); after a while that
-// thread goes ahead on its own rather than wait forever.
-std::unique_lock<std::recursive_timed_mutex> MemoryDriverImpl::lockDelivery()
-{
-    std::unique_lock<std::recursive_timed_mutex> dl(deliverMu_, std::defer_lock);
-    (void)dl.try_lock_for(std::chrono::milliseconds(200));
-    return dl;
-}
-
 void MemoryDriverImpl::deliverPending()
 {
-    auto dl = lockDelivery();
-    for (;;) {
-        Report r;
-        DriverSink *sink = nullptr;
-        {
-            std::lock_guard lk(mu_);
-            if (reports_.empty() || !sink_)
-                return;
-            r = std::move(reports_.front());
-            reports_.pop_front();
-            sink = sink_;
-        }
-        switch (r.kind) {
-        case Report::Created:
-            sink->foreignCreated(r.info);
-            if (sink == wmSink()) {
-                HWND hwnd = wmHwndFromForeign(r.info.id);
-                std::lock_guard lk(mu_);
-                if (hwnd && foreign_.count(r.info.id))
-                    foreignHwnd_[r.info.id] = hwnd;
-            }
-            break;
-        case Report::Changed: sink->foreignChanged(r.info); break;
-        case Report::Destroyed: sink->foreignDestroyed(r.id); break;
-        case Report::Stacking: sink->foreignStacking(r.ids); break;
-        case Report::Lost: sink->displayLost(); break;
-        }
-    }
+    reports_.deliver(mu_, sink_, drv::ReportQueue::Briefly);
 }
 
 size_t MemoryDriverImpl::pendingReports()
@@ -205,10 +152,7 @@ void MemoryDriverImpl::deliverThread()
         if (stop_)
             return;
         lk.unlock();
-        {
-            std::lock_guard dl(deliverMu_);
-            deliverPending();
-        }
+        reports_.deliver(mu_, sink_, drv::ReportQueue::Patient);
         lk.lock();
     }
 }
@@ -327,19 +271,15 @@ void MemoryDriverImpl::setSurfaceRect(HWND hwnd, const RECTL &rc)
     s.rc = rc;
 }
 
-void MemoryDriverImpl::restackSurface(HWND hwnd, HWND hwndBehind)
+void MemoryDriverImpl::restackSurface(HWND hwnd, const StackRef &behind)
 {
     std::lock_guard lk(mu_);
     if (!surfaces_.count(hwnd))
         return;
     unstack(false, hwnd);
-    if (hwndBehind) {
-        ULONG behindForeign = 0;
-        for (const auto &[id, h] : foreignHwnd_)
-            if (h == hwndBehind)
-                behindForeign = id;
+    if (behind.surface || behind.foreign) {
         auto at = std::find_if(stack_.begin(), stack_.end(), [&](const StackItem &it) {
-            return behindForeign ? (it.foreign && it.key == behindForeign) : (!it.foreign && it.key == hwndBehind);
+            return behind.foreign ? (it.foreign && it.key == behind.foreign) : (!it.foreign && it.key == behind.surface);
         });
         if (at != stack_.end()) {
             stack_.insert(at + 1, StackItem{false, hwnd});
@@ -631,7 +571,6 @@ void MemoryDriverImpl::closeForeign(ULONG id)
     if (f->ignoresClose)
         return;
     foreign_.erase(id);
-    foreignHwnd_.erase(id);
     unstack(true, id);
     if (activeForeign_ == id)
         activeForeign_ = 0;
@@ -659,6 +598,13 @@ void MemoryDriverImpl::activateForeign(ULONG id)
     activeForeign_ = id;
     stackAtTop(true, id);
     queueStackingIfChanged(orderBefore);
+}
+
+void MemoryDriverImpl::focusForeign(ULONG id)
+{
+    std::lock_guard lk(mu_);
+    if (findForeign(id))
+        activeForeign_ = id;
 }
 
 std::vector<ForeignInfo> MemoryDriverImpl::enumForeign()
@@ -689,21 +635,6 @@ ULONG MemoryDriverImpl::createForeign(const os2test::ForeignSpec &spec)
         f.info.inSwitchList = spec.inSwitchList;
         f.info.jumpable = spec.jumpable;
         f.restoreRc = spec.rc;
-        // A started program's first window takes the state and place its
-        // start asked for, as a real server's first map would.
-        os2::PendingPlacement pp{};
-        if (spec.pid && os2::takePendingPlacement(spec.pid, &pp)) {
-            if ((pp.control & SSF_CONTROL_SETPOS) && pp.cx > 0 && pp.cy > 0)
-                f.info.rc = f.restoreRc = RECTL{pp.x, pp.y, pp.x + pp.cx, pp.y + pp.cy};
-            if (pp.control & SSF_CONTROL_INVISIBLE)
-                f.info.visible = false;
-            else if (pp.control & SSF_CONTROL_MINIMIZE)
-                f.info.minimized = true;
-            else if (pp.control & SSF_CONTROL_MAXIMIZE) {
-                f.info.maximized = true;
-                f.info.rc = RECTL{0, 0, screen_.cx, screen_.cy};
-            }
-        }
         stackAtTop(true, id);
         Report r;
         r.kind = Report::Created;
@@ -799,7 +730,6 @@ bool MemoryDriverImpl::destroyForeign(ULONG id)
         std::lock_guard lk(mu_);
         if (!foreign_.erase(id))
             return false;
-        foreignHwnd_.erase(id);
         unstack(true, id);
         if (activeForeign_ == id)
             activeForeign_ = 0;

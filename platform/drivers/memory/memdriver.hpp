@@ -7,8 +7,9 @@
 // so that they arrive in the order they were made.
 #pragma once
 
-#include "driver.hpp"
+#include "os2driver.hpp"
 #include "os2test_driver.h"
+#include "../report.hpp"
 
 #include <condition_variable>
 #include <deque>
@@ -40,13 +41,7 @@ struct StackItem {
     ULONG key = 0;                      // foreign id or HWND
 };
 
-struct Report {
-    enum Kind { Created, Changed, Destroyed, Stacking, Lost };
-    Kind kind = Changed;
-    ForeignInfo info;
-    ULONG id = 0;
-    std::vector<ULONG> ids;
-};
+using drv::Report;
 
 // Parses "WxH"; the default on anything else.
 SIZEL parseScreenSize(const std::string &s, SIZEL fallback);
@@ -72,7 +67,7 @@ public:
     void destroySurface(HWND hwnd) override;
     void showSurface(HWND hwnd, bool visible) override;
     void setSurfaceRect(HWND hwnd, const RECTL &rc) override;
-    void restackSurface(HWND hwnd, HWND hwndBehind) override;
+    void restackSurface(HWND hwnd, const StackRef &behind) override;
     cairo_surface_t *surface(HWND hwnd) override;
     void flush(HWND hwnd, const RECTL &rc) override;
     POINTL pointerPos() override;
@@ -83,6 +78,7 @@ public:
     void applyForeign(const std::vector<ForeignOp> &ops) override;
     void closeForeign(ULONG id) override;
     void activateForeign(ULONG id) override;
+    void focusForeign(ULONG id) override;
     std::vector<ForeignInfo> enumForeign() override;
     bool grabKey(ULONG vk, ULONG ch, ULONG shift) override;
     void ungrabKey(ULONG vk, ULONG ch, ULONG shift) override;
@@ -149,19 +145,15 @@ private:
     bool isGrabbed(ULONG vk, ULONG ch, ULONG shift) const;
 
     void sendInput(RawInput ev);
-    std::unique_lock<std::recursive_timed_mutex> lockDelivery();
     void deliverThread();
     void stopThread();
 
     std::mutex mu_;
-    // Recursive: a window procedure run by a delivery may use the test API.
-    // Timed: see lockDelivery.
-    std::recursive_timed_mutex deliverMu_;
     std::condition_variable cv_;
     std::thread thread_;
     bool stop_ = false;
     bool autoDeliver_ = true;
-    std::deque<Report> reports_;
+    drv::ReportQueue reports_;
 
     SIZEL screen_{1024, 768};
     std::map<HWND, Surface> surfaces_;
@@ -181,9 +173,6 @@ private:
     // Where each button's down went: its up goes there too.
     struct DownTarget { ULONG foreign = 0; bool toDesktop = false; };
     DownTarget downTarget_[4];
-    // The window manager's handles of foreign windows, learnt after each
-    // creation report, so that our surfaces can be stacked behind them.
-    std::map<ULONG, HWND> foreignHwnd_;
 };
 
 } // namespace os2::memdrv

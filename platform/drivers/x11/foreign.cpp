@@ -18,8 +18,6 @@
 // screen again. A withdrawn window is placed anew by the manager when it
 // maps it, so its place is asked for again once the manager holds it.
 #include "x11driver.hpp"
-#include "bsedos.h"
-#include "dosinternal.hpp"
 #include "pmwin.h"
 
 #include <X11/Xatom.h>
@@ -34,18 +32,6 @@ namespace {
 constexpr long kMaxTitleBytes = 1024;   // cut long titles safely
 constexpr long kNetWmStateRemove = 0, kNetWmStateAdd = 1;
 constexpr long kSourcePager = 2;
-
-bool sameRect(const RECTL &a, const RECTL &b)
-{
-    return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight && a.yTop == b.yTop;
-}
-
-bool sameInfo(const ForeignInfo &a, const ForeignInfo &b)
-{
-    return a.title == b.title && a.className == b.className && sameRect(a.rc, b.rc) && a.visible == b.visible &&
-           a.minimized == b.minimized && a.maximized == b.maximized && a.inSwitchList == b.inSwitchList &&
-           a.jumpable == b.jumpable && a.pid == b.pid;
-}
 
 // Cuts s to at most n bytes without splitting a UTF-8 sequence, and
 // stops at an embedded NUL.
@@ -278,7 +264,11 @@ void X11Driver::scan()
             ours = ours || s.win == w;
         if (ours)
             continue;
-        XSelectInput(dpy_, w, StructureNotifyMask | PropertyChangeMask);
+        // Its properties; where it is a child of the root, the root's
+        // structure events tell its moves (once: selecting them on the
+        // window too would report each move twice). Inside a frame it
+        // needs its own (refresh).
+        XSelectInput(dpy_, w, PropertyChangeMask);
         Client &c = clients_[w];
         c.win = w;
         c.info.id = ULONG(w);
@@ -295,7 +285,6 @@ void X11Driver::dropClient(::Window w)
     bool reported = it->second.reported;
     clients_.erase(it);
     dirty_.erase(w);
-    foreignHwnd_.erase(ULONG(w));
     if (reported) {
         Report r;
         r.kind = Report::Destroyed;
@@ -325,6 +314,11 @@ bool X11Driver::readGeometry(Client &c, unsigned what)
         c.frame = frameOf(w);
         if (!c.frame)
             c.frame = w;
+    }
+    if (c.frame != w && !c.structure) {
+        // Inside a frame the root no longer tells its unmapping.
+        c.structure = true;
+        XSelectInput(dpy_, w, StructureNotifyMask | PropertyChangeMask);
     }
     // Frame geometry, and how far the client sits inside it.
     ::Window r;
@@ -449,8 +443,11 @@ void X11Driver::refresh(Client &c, unsigned what)
             c.park = Client::Park::Yes;
         else if (c.park == Client::Park::Yes && !i.minimized)
             c.park = Client::Park::No;   // brought back by the manager or the user
-        if (c.park == Client::Park::No)
+        if (c.park == Client::Park::No) {
             c.parkMinimized = false;
+            // Its events were not followed while parked: where it is now.
+            markDirty(w, kReadGeometry);
+        }
     }
     if (c.park != Client::Park::No) {
         i.rc = c.parkRc;
@@ -473,11 +470,6 @@ void X11Driver::refresh(Client &c, unsigned what)
                       ((i.rc.xRight - i.rc.xLeft == c.askedCx && i.rc.yTop - i.rc.yBottom == c.askedCy) ||
                        std::chrono::steady_clock::now() - c.askedAt > std::chrono::seconds(1)))))
         c.askedSize = false;
-    // A program may set its pid after it maps its window.
-    if (!c.placed && mapped && i.pid) {
-        c.placed = true;
-        applyPlacement(c);
-    }
     // Managed again after a withdrawal: the place asked for meanwhile.
     if (c.placeOnMap && lastWm_ && c.mapState == IsViewable && c.frame != w) {
         c.placeOnMap = false;
@@ -505,19 +497,58 @@ void X11Driver::refresh(Client &c, unsigned what)
 
 // At most `most` clients at a time: the rest wait for the next round,
 // so that input and other threads' calls are not held up by a long one.
-void X11Driver::refreshDirty(size_t most)
+int X11Driver::refreshDirty(size_t most)
 {
     // Taken out first: what is marked while reading waits for the next round.
+    const auto now = std::chrono::steady_clock::now();
     std::vector<std::pair<::Window, unsigned>> todo;
-    while (todo.size() < most && !dirty_.empty()) {
-        todo.push_back(*dirty_.begin());
-        dirty_.erase(dirty_.begin());
+    auto next = std::chrono::steady_clock::time_point::max();
+    for (auto it = dirty_.begin(); it != dirty_.end() && todo.size() < most;) {
+        if (const Client *c = settling(it->first, it->second, now)) {
+            next = std::min(next, c->settleAt);
+            ++it;
+            continue;
+        }
+        todo.push_back(*it);
+        it = dirty_.erase(it);
     }
     for (auto [w, what] : todo) {
         auto it = clients_.find(w);
         if (it != clients_.end())
             refresh(it->second, what);
     }
+    if (next == std::chrono::steady_clock::time_point::max())
+        return -1;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
+    return int(std::max<long long>(ms, 1));
+}
+
+// The client when what is marked of it reads its place and its events
+// have not settled yet; nullptr when it can be read now.
+const Client *X11Driver::settling(::Window w, unsigned what, std::chrono::steady_clock::time_point now) const
+{
+    auto c = clients_.find(w);
+    if (c == clients_.end() || c->second.settleAt <= now)
+        return nullptr;
+    bool reads = (what & kReadGeometry) || ((what & kFrameMoved) && c->second.mapState != IsViewable);
+    return reads ? &c->second : nullptr;
+}
+
+bool X11Driver::dueDirty() const
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto &[w, what] : dirty_)
+        if (!settling(w, what, now))
+            return true;
+    return false;
+}
+
+// A burst of events about a window's place (a manager animating it) is
+// read once, after the last of them.
+void X11Driver::moved(Client &c)
+{
+    constexpr auto kSettle = std::chrono::milliseconds(25);
+    c.settleAt = std::chrono::steady_clock::now() + kSettle;
 }
 
 // Stacking, top first: the window manager's list when it keeps one,
@@ -566,40 +597,6 @@ std::vector<ForeignInfo> X11Driver::enumForeign()
         if (Client *c = clientOf(id))
             out.push_back(c->info);
     return out;
-}
-
-// ---- placement of a started program's first window -----------------------------
-
-void X11Driver::applyPlacement(Client &c)
-{
-    PendingPlacement pp{};
-    if (!c.info.pid || !takePendingPlacement(c.info.pid, &pp))
-        return;
-    if (c.touched) {
-        // Its pid came late: the window manager has placed and shown it
-        // meanwhile; only the size it was started with is still to come.
-        if ((pp.control & SSF_CONTROL_SETPOS) && pp.cx > 0 && pp.cy > 0) {
-            const RECTL &cur = c.info.rc;
-            moveClient(c, RECTL{cur.xLeft, cur.yBottom, cur.xLeft + pp.cx, cur.yBottom + pp.cy}, true, true);
-        }
-        return;
-    }
-    ForeignOp op;
-    op.id = c.info.id;
-    if (pp.control & SSF_CONTROL_SETPOS) {
-        op.rc = RECTL{pp.x, pp.y, pp.x + pp.cx, pp.y + pp.cy};
-        moveClient(c, op.rc, true, pp.cx > 0 && pp.cy > 0);
-    }
-    if (pp.control & SSF_CONTROL_INVISIBLE) {
-        hideClient(c);
-    } else if (pp.control & SSF_CONTROL_MINIMIZE) {
-        minimizeClient(c);
-    } else if (pp.control & SSF_CONTROL_MAXIMIZE) {
-        maximizeClient(c);
-    }
-    if (pp.fgbg == SSF_FGBG_FORE && !(pp.control & (SSF_CONTROL_INVISIBLE | SSF_CONTROL_MINIMIZE)))
-        activateLocked(c);
-    markDirty(c.win);
 }
 
 // ---- what the window manager asks ------------------------------------------------
@@ -662,6 +659,11 @@ void X11Driver::moveClient(Client &c, const RECTL &rc, bool move, bool size)
     const RECTL &cur = c.info.rc;
     LONG curW = c.askedSize ? c.askedCx : cur.xRight - cur.xLeft;
     LONG curH = c.askedSize ? c.askedCy : cur.yTop - cur.yBottom;
+    if (c.placeOnMap && c.placeSize) {
+        // Withdrawn with a size still to be given at its map: that size.
+        curW = c.placeRc.xRight - c.placeRc.xLeft;
+        curH = c.placeRc.yTop - c.placeRc.yBottom;
+    }
     LONG fw = size ? rc.xRight - rc.xLeft : curW;
     LONG fh = size ? rc.yTop - rc.yBottom : curH;
     LONG left = move ? rc.xLeft : cur.xLeft;
@@ -725,6 +727,7 @@ void X11Driver::hideClient(Client &c)
             c.park = Client::Park::No;
             c.parkMinimized = false;
             c.placeOnMap = true;
+            c.placeSize = c.placeSize || c.askedSize;   // the parked place holds it
             c.placeRc = c.parkRc;
         }
         c.hidden = true;
@@ -850,7 +853,6 @@ void X11Driver::applyForeign(const std::vector<ForeignOp> &ops)
     std::lock_guard lk(mu_);
     if (!usable())
         return;
-    errors_ = 0;
     // The server takes a batch whole, not between other programs'
     // requests (the windows brought into view repaint meanwhile); no reply
     // is waited for while it is held.
@@ -859,11 +861,10 @@ void X11Driver::applyForeign(const std::vector<ForeignOp> &ops)
         XGrabServer(dpy_);
     for (const ForeignOp &op : ops) {
         // A window gone meanwhile: its requests fail on the server and
-        // the error handler drops them; the batch goes on.
+        // the error handler ignores them; the batch goes on.
         Client *c = clientOf(op.id);
         if (!c)
             continue;
-        c->touched = true;
         if (op.fl & SWP_MINIMIZE)
             minimizeClient(*c);
         else if (op.fl & SWP_MAXIMIZE)
@@ -922,8 +923,20 @@ void X11Driver::activateForeign(ULONG id)
     Client *c = clientOf(id);
     if (!c || !usable())
         return;
-    c->touched = true;
     activateLocked(*c);
+    XFlush(dpy_);
+    wake();
+}
+
+// The keyboard focus alone: a window manager's activation would raise
+// the window as well, so the focus is set on the client itself.
+void X11Driver::focusForeign(ULONG id)
+{
+    std::lock_guard lk(mu_);
+    Client *c = clientOf(id);
+    if (!c || !usable())
+        return;
+    XSetInputFocus(dpy_, c->win, RevertToPointerRoot, CurrentTime);
     XFlush(dpy_);
     wake();
 }

@@ -97,6 +97,21 @@ ULONG charOfKey(Display *dpy, unsigned keycode, unsigned state, KeySym *ks)
     return c == 0x7F ? 0 : c;   // Delete is a virtual key only
 }
 
+// Some keys are another key with Alt (Alt+Print is SysRq): the virtual key
+// of the level Alt selects, or 0 when that level has none.
+ULONG altVkOfKey(Display *dpy, unsigned keycode, unsigned state)
+{
+    XKeyEvent ke{};
+    ke.type = KeyPress;
+    ke.display = dpy;
+    ke.keycode = keycode;
+    ke.state = state & ~ControlMask;
+    char buf[8];
+    KeySym sym = NoSymbol;
+    XLookupString(&ke, buf, sizeof buf, &sym, nullptr);
+    return vkOfKeysym(sym);
+}
+
 // Linux keyboards give X keycodes of the PC scan code plus 8 for the
 // main block; the extended keys have codes of their own on PM.
 ULONG scanOfKeycode(unsigned keycode)

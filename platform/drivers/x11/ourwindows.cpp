@@ -93,4 +93,45 @@ bool X11Driver::grabbing(HWND hwndTop)
     return s && s->visible;
 }
 
+void X11Driver::focusSurface(HWND hwndTop)
+{
+    std::lock_guard lk(mu_);
+    Surface *s = surfaceOf(hwndTop);
+    focusPending_ = 0;
+    if (!s || !usable())
+        return;
+    ::Window focus = 0;
+    int revert;
+    XGetInputFocus(dpy_, &focus, &revert);
+    if (focus == s->win)
+        return;
+    XWindowAttributes wa{};
+    if (XGetWindowAttributes(dpy_, s->win, &wa) && wa.map_state == IsViewable) {
+        XSetInputFocus(dpy_, s->win, RevertToPointerRoot, CurrentTime);
+        XFlush(dpy_);
+    } else {
+        focusPending_ = hwndTop;   // a window not shown yet cannot take it
+    }
+}
+
+// A selection per service and screen, as window managers hold theirs: the
+// first owner keeps it for the life of its connection.
+bool X11Driver::claimDisplayService(const char *name)
+{
+    std::lock_guard lk(mu_);
+    if (!usable() || !name)
+        return false;
+    std::string sel = std::string("_OS2_") + name + "_S" + std::to_string(screen_);
+    Atom a = XInternAtom(dpy_, sel.c_str(), False);
+    if (XGetSelectionOwner(dpy_, a) != None)
+        return false;
+    ::Window w = XCreateWindow(dpy_, root_, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, nullptr);
+    XSetSelectionOwner(dpy_, a, w, CurrentTime);
+    bool mine = XGetSelectionOwner(dpy_, a) == w;
+    if (!mine)
+        XDestroyWindow(dpy_, w);
+    XFlush(dpy_);
+    return mine;
+}
+
 } // namespace os2::x11

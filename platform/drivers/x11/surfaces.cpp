@@ -103,6 +103,14 @@ bool X11Driver::createSurface(HWND hwnd, const RECTL &rc, ULONG flags)
         sh.flags = USPosition | USSize;
         XSetWMNormalHints(dpy_, win, &sh);
         XSetWMProtocols(dpy_, win, &a_.WM_DELETE_WINDOW, 1);
+        // The focus comes from the window manager of the platform, which
+        // judges clicks itself (a click in the overview must not take the
+        // focus): the display's manager is not to focus our frames.
+        XWMHints wmh{};
+        wmh.flags = InputHint;
+        wmh.input = False;
+        XSetWMHints(dpy_, win, &wmh);
+        xdndMakeAware(dpy_, win);
     }
     long pid = getpid();
     XChangeProperty(dpy_, win, a_.NET_WM_PID, XA_CARDINAL, 32, PropModeReplace,
@@ -191,21 +199,19 @@ void X11Driver::setSurfaceRect(HWND hwnd, const RECTL &rc)
     XFlush(dpy_);
 }
 
-void X11Driver::restackSurface(HWND hwnd, HWND hwndBehind)
+void X11Driver::restackSurface(HWND hwnd, const StackRef &behind)
 {
     std::lock_guard lk(mu_);
     Surface *s = surfaceOf(hwnd);
     if (!s || !usable())
         return;
     ::Window sibling = 0;
-    if (hwndBehind) {
-        if (Surface *b = surfaceOf(hwndBehind))
+    if (behind.foreign) {
+        if (Client *c = clientOf(behind.foreign))
+            sibling = c->frame;
+    } else if (behind.surface) {
+        if (Surface *b = surfaceOf(behind.surface))
             sibling = b->win;
-        else
-            for (const auto &[id, h] : foreignHwnd_)
-                if (h == hwndBehind)
-                    if (Client *c = clientOf(id))
-                        sibling = c->frame;
     }
     if (!sibling) {
         XRaiseWindow(dpy_, s->win);
@@ -370,8 +376,10 @@ void X11Driver::setPointerPos(POINTL pt)
         return;
     int x = std::clamp<LONG>(pt.x, 0, scrW_ - 1);
     int y = std::clamp<LONG>(scrH_ - 1 - pt.y, 0, scrH_ - 1);
+    // Done when it returns, as PM's is: a program asking the server next
+    // (another client) must find the pointer there.
     XWarpPointer(dpy_, None, root_, 0, 0, 0, 0, x, y);
-    XFlush(dpy_);
+    XSync(dpy_, False);
 }
 
 Cursor X11Driver::fontCursor(ULONG sptr)

@@ -9,7 +9,8 @@
 // window manager's lock is always taken before mu_, never after).
 #pragma once
 
-#include "driver.hpp"
+#include "os2driver.hpp"
+#include "../report.hpp"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -60,8 +61,6 @@ struct Client {
     bool ownMaximized = false;
     RECTL restoreRc{0, 0, 0, 0};
     bool desktop = false;                // a desktop environment's desktop window
-    bool placed = false;                 // a start-time placement was looked for
-    bool touched = false;                // the window manager has moved, shown or hidden it
     // Under a window manager, a frame asked to lie wholly off the screen
     // is iconified instead (managers keep part of every window on the
     // screen) and reported where it was asked to be.
@@ -86,6 +85,10 @@ struct Client {
     bool netHidden = false, netMaxVert = false, netMaxHorz = false;
     bool skipTaskbar = false, skipPager = false, dock = false;
     int evX = 0, evY = 0, evW = 0, evH = 0;   // the frame's place from its last ConfigureNotify (X)
+    // Its place is read once its events stop (a manager's animation sends
+    // a burst of them): not before this moment.
+    std::chrono::steady_clock::time_point settleAt;
+    bool structure = false;              // its own structure events selected (it lives in a frame)
     bool netExtents = false;             // the manager gives the frame's extents (ext* are its word)
 };
 
@@ -112,16 +115,7 @@ struct RootChild {
     bool mapped = false;
 };
 
-struct Report {
-    enum Kind { Created, Changed, Destroyed, Stacking, Exposed, Input, Lost };
-    Kind kind = Changed;
-    ForeignInfo info;
-    ULONG id = 0;
-    std::vector<ULONG> ids;
-    HWND hwnd = NULLHANDLE;
-    RECTL rc{0, 0, 0, 0};
-    RawInput input;
-};
+using drv::Report;
 
 struct Grab {
     ULONG vk = 0, ch = 0, shift = 0;
@@ -138,9 +132,16 @@ unsigned modsOfShift(ULONG shift);
 // change it so that hotkeys compare alike.
 ULONG charOfKey(Display *dpy, unsigned keycode, unsigned state, KeySym *ks);
 ULONG scanOfKeycode(unsigned keycode);
+ULONG altVkOfKey(Display *dpy, unsigned keycode, unsigned state);
 
 // Keeps Xlib from ending the process when the connection is lost.
 void installExitHandler(Display *d);
+
+// Drops from other X programs (xdnd.cpp): marks one of our windows as a
+// target; takes the XDND messages and selection answers of the event
+// thread (true when the event was one of them).
+void xdndMakeAware(Display *d, ::Window w);
+bool xdndEvent(Display *d, XEvent &ev, LONG screenH);
 
 class X11Driver final : public Driver {
 public:
@@ -150,6 +151,7 @@ public:
     ~X11Driver() override;
 
     const char *name() const override { return "x11"; }
+    ULONG capabilities() const override { return CAP_AUDIBLE_BELL; }
     bool open(DriverSink *sink) override;
     void close() override;
     SIZEL screenSize() override;
@@ -159,8 +161,10 @@ public:
     void setSurfaceTitle(HWND hwnd, const std::string &title) override;   // ourwindows.cpp
     void grabKeyboard(HWND hwndTop) override;                             // ourwindows.cpp
     void grabPointer(HWND hwndTop) override;                              // ourwindows.cpp
+    void focusSurface(HWND hwndTop) override;                             // ourwindows.cpp
+    bool claimDisplayService(const char *name) override;                  // ourwindows.cpp
     void setSurfaceRect(HWND hwnd, const RECTL &rc) override;
-    void restackSurface(HWND hwnd, HWND hwndBehind) override;
+    void restackSurface(HWND hwnd, const StackRef &behind) override;
     cairo_surface_t *surface(HWND hwnd) override;
     void flush(HWND hwnd, const RECTL &rc) override;
     POINTL pointerPos() override;
@@ -171,6 +175,7 @@ public:
     void applyForeign(const std::vector<ForeignOp> &ops) override;
     void closeForeign(ULONG id) override;
     void activateForeign(ULONG id) override;
+    void focusForeign(ULONG id) override;
     std::vector<ForeignInfo> enumForeign() override;
     bool grabKey(ULONG vk, ULONG ch, ULONG shift) override;
     void ungrabKey(ULONG vk, ULONG ch, ULONG shift) override;
@@ -185,7 +190,7 @@ private:
     // ---- everything below expects mu_ held ----
     bool usable() const { return dpy_ && !lost_; }
     void wake();
-    void queue(Report r) { reports_.push_back(std::move(r)); }
+    void queue(Report r) { reports_.push(std::move(r)); }
     Atom atom(const char *name);
     void initAtoms();
 
@@ -211,13 +216,17 @@ private:
     void markDirty(::Window w, unsigned what = kReadAll) { dirty_[w] |= what; }
     bool readGeometry(Client &c, unsigned what);
     void refresh(Client &c, unsigned what);
-    void refreshDirty(size_t most = SIZE_MAX);
+    // Reads what is marked; a geometry read waits until the client's events
+    // have settled. Returns ms until the next waiting one is due, or -1.
+    int refreshDirty(size_t most = SIZE_MAX);
+    void moved(Client &c);               // an event about its place arrived
+    const Client *settling(::Window w, unsigned what, std::chrono::steady_clock::time_point now) const;
+    bool dueDirty() const;               // something marked can be read now
     void updateStacking();
     void dropClient(::Window w);
     Client *clientOf(ULONG id);
     Client *clientOfAny(::Window w);     // the client, its frame or a window inside
     ::Window frameOf(::Window w);
-    void applyPlacement(Client &c);
     void sendRootMessage(::Window w, Atom type, long d0, long d1, long d2, long d3, long d4);
     void setNetState(Client &c, bool add, Atom a1, Atom a2);
     void moveClient(Client &c, const RECTL &rc, bool move, bool size);
@@ -247,16 +256,15 @@ private:
     Hit hitTest(RawInput &in);
     void readModifierMap();
     void keyInput(RawInput &in, unsigned keycode, unsigned state, bool down);
+    bool focusOnOurs(::Window focus);    // the server's focus is one of our windows
     std::vector<unsigned> lockCombos() const;
 
     // root (root.cpp)
     void restoreRoot();
 
     void eventThread();
-    void deliver();
 
     std::mutex mu_;
-    std::mutex deliverMu_;
     Display *dpy_ = nullptr;
     Display *recDpy_ = nullptr;          // RECORD data connection
     XRecordContext recCtx_ = 0;
@@ -270,11 +278,10 @@ private:
     bool stop_ = false;
     std::atomic<bool> lost_{false};
     bool lostReported_ = false;
-    std::deque<Report> reports_;
+    drv::ReportQueue reports_;
 
     std::map<HWND, Surface> surfaces_;
     std::map<::Window, HWND> surfaceWin_;
-    std::map<ULONG, HWND> foreignHwnd_;   // learnt after each creation report
     std::map<ULONG, Cursor> fontCursors_;
     Cursor imgCursor_ = 0;               // an image pointer of ours, freed when replaced
     Cursor curCursor_ = 0;               // the pointer our windows show
@@ -291,13 +298,16 @@ private:
     bool lastWm_ = false;
     std::vector<Atom> netSupported_;     // the window manager's _NET_SUPPORTED, read with lastWm_
 
-    // error trap: the last error on our connections
+    // error trap: while trapping_, errors are counted for the caller to
+    // look at instead of going to the trace
+    bool trapping_ = false;
     int errors_ = 0;
     int lastError_ = 0;
 
     // keys
     std::vector<Grab> grabs_;
     HWND kbdGrab_ = 0;        // our popup holding the keyboard, or 0
+    HWND focusPending_ = 0;   // to get the focus once the server shows it
     HWND ptrGrab_ = 0;        // our popup holding the pointer, or 0
     HWND ptrGrabPending_ = 0; // a pointer grab to try again (another client's ended first)
     void tryPointerGrab(HWND hwndTop);          // mu_ held

@@ -5,11 +5,10 @@
 // wakeup pipe; before it sleeps it drains XPending, processes recorded
 // input, refreshes the foreign windows that changed and delivers what it
 // queued. Asynchronous errors on windows that went away meanwhile are
-// normal on X and ignored; a lost connection is reported once and the
+// normal on X and ignored, any other goes to the trace; a lost connection is reported once and the
 // thread ends, and every later call becomes a no-op.
 #include "x11driver.hpp"
 #include "settings.hpp"
-#include "wm.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -39,6 +38,36 @@ X11Driver *driverOf(Display *d)
     return nullptr;
 }
 
+// Errors that only say that a window went away, or changed hands,
+// between two of our requests: normal on X, where other programs' windows
+// come and go at any moment.
+bool harmless(const XErrorEvent &e)
+{
+    // Core request codes (X11/Xproto.h, whose BOOL clashes with ours).
+    constexpr int X_ConfigureWindow = 12, X_SetInputFocus = 42;
+    switch (e.error_code) {
+    case BadWindow:
+    case BadDrawable:
+        return true;
+    case BadMatch:
+        // Focus on a window unmapped meanwhile; a sibling reparented meanwhile.
+        return e.request_code == X_SetInputFocus || e.request_code == X_ConfigureWindow;
+    }
+    return false;
+}
+
+// Into the trace with the request that failed: an error we did not expect
+// is a fault to be found, not counted and forgotten.
+void traceError(Display *d, const XErrorEvent &e)
+{
+    char text[128] = "", req[64] = "", num[16];
+    XGetErrorText(d, e.error_code, text, sizeof text);
+    std::snprintf(num, sizeof num, "%d", e.request_code);
+    XGetErrorDatabaseText(d, "XRequest", num, num, req, sizeof req);
+    std::fprintf(stderr, "os2: X error %d (%s) on request %s (%d.%d), resource 0x%lx, serial %lu\n", e.error_code,
+                 text, req, e.request_code, e.minor_code, e.resourceid, e.serial);
+}
+
 int onXError(Display *d, XErrorEvent *e)
 {
     if (X11Driver *drv = driverOf(d)) {
@@ -46,9 +75,7 @@ int onXError(Display *d, XErrorEvent *e)
         return 0;
     }
     // Another connection in the process (a test's): report, never exit.
-    char text[128] = "";
-    XGetErrorText(d, e->error_code, text, sizeof text);
-    std::fprintf(stderr, "os2: X error %d (%s), request %d\n", e->error_code, text, e->request_code);
+    traceError(d, *e);
     return 0;
 }
 
@@ -135,8 +162,14 @@ void X11Driver::initAtoms()
 
 void X11Driver::xError(Display *d, const XErrorEvent &e)
 {
-    ++errors_;
-    lastError_ = e.error_code;
+    if (trapping_) {
+        // Asked for by a caller that looks at the answer (a key grab).
+        ++errors_;
+        lastError_ = e.error_code;
+        return;
+    }
+    if (!harmless(e))
+        traceError(d, e);
 }
 
 void X11Driver::ioError(Display *d)
@@ -168,8 +201,10 @@ bool X11Driver::open(DriverSink *sink)
     const long rootMask = SubstructureNotifyMask | PropertyChangeMask | PointerMotionMask | ButtonReleaseMask;
     XSelectInput(dpy_, root_, rootMask);
     XSync(dpy_, False);
+    trapping_ = true;                    // BadAccess under a manager
     XSelectInput(dpy_, root_, rootMask | ButtonPressMask);
     XSync(dpy_, False);
+    trapping_ = false;
     readModifierMap();
     checkWm();
     // Read the windows now so that enumForeign answers at once; their
@@ -177,9 +212,17 @@ bool X11Driver::open(DriverSink *sink)
     scan();
     refreshDirty();
     updateStacking();
-    startRecord();
     XFlush(dpy_);
-    thread_ = std::thread([this] { eventThread(); });
+    // Global input is recorded on a connection of its own, set up by the
+    // event thread: the start does not wait for a second connection.
+    thread_ = std::thread([this] {
+        {
+            std::lock_guard lk(mu_);
+            if (!stop_ && usable())
+                startRecord();
+        }
+        eventThread();
+    });
     return true;
 }
 
@@ -246,11 +289,13 @@ void X11Driver::eventThread()
                 if (!lost_) {
                     if (needScan_)
                         scan();
-                    refreshDirty(kRefreshSlice);
+                    int settling = refreshDirty(kRefreshSlice);
                     updateStacking();
                     int due = putsDue();
                     if (due >= 0)
                         timeout = due;
+                    if (settling >= 0)
+                        timeout = std::min(timeout, settling);
                     XFlush(dpy_);
                 }
             }
@@ -263,13 +308,13 @@ void X11Driver::eventThread()
             fd = lost_ ? -1 : ConnectionNumber(dpy_);
             recFd = (lost_ || !recDpy_) ? -1 : ConnectionNumber(recDpy_);
         }
-        deliver();
+        reports_.deliver(mu_, sink_);
         {
             std::lock_guard lk(mu_);
             if (lost_) {
                 if (lostReported_ && reports_.empty())
                     return;
-            } else if (XEventsQueued(dpy_, QueuedAlready) > 0 || !reports_.empty() || !dirty_.empty()) {
+            } else if (XEventsQueued(dpy_, QueuedAlready) > 0 || !reports_.empty() || dueDirty()) {
                 // Read meanwhile by a call of the window manager: the
                 // socket will not wake us for these.
                 continue;
@@ -288,41 +333,6 @@ void X11Driver::eventThread()
             std::lock_guard lk(mu_);
             if (!lost_)
                 XNoOp(dpy_), XSync(dpy_, False);
-        }
-    }
-}
-
-// Reports go out in order, one deliverer at a time, with mu_ released.
-void X11Driver::deliver()
-{
-    std::lock_guard dl(deliverMu_);
-    for (;;) {
-        Report r;
-        DriverSink *sink;
-        {
-            std::lock_guard lk(mu_);
-            if (reports_.empty() || !sink_)
-                return;
-            r = std::move(reports_.front());
-            reports_.pop_front();
-            sink = sink_;
-        }
-        switch (r.kind) {
-        case Report::Created:
-            sink->foreignCreated(r.info);
-            if (sink == wmSink()) {
-                HWND hwnd = wmHwndFromForeign(r.info.id);
-                std::lock_guard lk(mu_);
-                if (hwnd)
-                    foreignHwnd_[r.info.id] = hwnd;
-            }
-            break;
-        case Report::Changed: sink->foreignChanged(r.info); break;
-        case Report::Destroyed: sink->foreignDestroyed(r.id); break;
-        case Report::Stacking: sink->foreignStacking(r.ids); break;
-        case Report::Exposed: sink->expose(r.hwnd, r.rc); break;
-        case Report::Input: sink->input(r.input); break;
-        case Report::Lost: sink->displayLost(); break;
         }
     }
 }

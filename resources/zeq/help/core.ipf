@@ -51,6 +51,10 @@ the desktop opens the menu setup, where you can build the menu and save it.
 Zeq watches the input of all programs through two system hooks. They could
 not be installed or released. Zeq ends; restart the system if the problem
 stays.
+:p.
+A hotkey that another program already holds does not reach Zeq: that
+program gets the key instead. Choose another hotkey for the entry, or end
+the program that holds it; Zeq takes the key as soon as it is free.
 :h1 res=3108.Dialog or menu
 A dialog of Zeq could not be created, or the popup menu could not be
 changed. The system may be short of resources.

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <cerrno>
-#include "../../../platform/prf/profilefile.hpp"
+#include "os2test_prf.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -123,9 +123,9 @@ TEST_F(Profile, StatusLosesHighBitsAndLongTextsStayInTheirField)
 TEST_F(Profile, FailedWriteGivesZero)
 {
     ProfileDefaults();
-    os2::prf::injectSaveFailure(ENOSPC, 0);
+    os2test::injectSaveFailure(ENOSPC, 0);
     EXPECT_EQ(AccessProfile(path.c_str(), PROFILE_SAVE), 0u);
-    os2::prf::injectSaveFailure(0, 0);
+    os2test::injectSaveFailure(0, 0);
     EXPECT_TRUE(boxes.empty());
 }
 

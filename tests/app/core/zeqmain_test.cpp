@@ -105,7 +105,9 @@ TEST(ZeqMain, RecordAfterStartHoldsOnlyWhatTheStartWrites)
     EXPECT_ZERO(lDisplayX);
     EXPECT_ZERO(lDisplayY);
     EXPECT_ZERO(pConfigFile);
-    EXPECT_ZERO(hDLLSpooler);
+    // The spooler library's handle: the start-up loaded it (it is built
+    // beside the platform; without a scheduler it is unloaded later).
+    EXPECT_NE(hp.hDLLSpooler, NULLHANDLE);
 
     // A font dropped on the smarticon bar becomes the popup menu's font.
     ASSERT_NE(hp.hwndSmarticonBar, NULLHANDLE);

@@ -99,17 +99,28 @@ TEST_F(DesktopTest, RebuildTextsAreBoundedAndBothNamesGiveBothIndexes)
     EXPECT_EQ(pBoth->ulWindowStatus, (ULONG)WD_OVERVIEW);   // the window list never moves
 }
 
-TEST_F(DesktopTest, TableStopsAt128Windows)
+// The table stops at 128 windows; the windows beyond it are not drawn,
+// but move with the desktop all the same, there and back.
+TEST_F(DesktopTest, TableStopsAt128WindowsAndTheRestMoveToo)
 {
-    for (int k = 0; k < 135; k++)
-        foreign(("W" + std::to_string(k)).c_str(), k, 0, 50, 50);
+    std::vector<HWND> all;
+    for (int k = 0; k < 145; k++)
+        all.push_back(foreign(("W" + std::to_string(k)).c_str(), k, 0, 50, 50));
+    HWND hwndList = foreign("Window List", 400, 300, 200, 300);
+    WinSetWindowPos(hwndList, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER);   // beyond the table
     startThread();
     EXPECT_EQ(HookParameters.lLastWindow, ZEQ_MAXWINDOWS - 1);
-    EXPECT_STREQ((PCSZ)HookParameters.wdWindow[0].ucWindowTitle, "W134");
-    // A move still places the 128 table entries only, and answers.
+    EXPECT_STREQ((PCSZ)HookParameters.wdWindow[0].ucWindowTitle, "W144");
+    EXPECT_EQ(HookParameters.lWindowListIndex, -1) << "only a table entry has an index";
     EXPECT_EQ(request(WM_MOVEREQUEST, MAKELONG(1023, 300), MOVE_RIGHT),
               std::vector<ULONG>{2});
     EXPECT_EQ(HookParameters.lVirtualDesktopPosX, 1024);
+    for (int k = 0; k < 145; k++)
+        EXPECT_EQ(rectOf(all[k]).xLeft, k - 1024) << "W" << k;
+    EXPECT_EQ(rectOf(hwndList).xLeft, 400) << "the rules hold beyond the table";
+    EXPECT_EQ(request(WM_MOVEREQUEST, MAKELONG(0, 300), MOVE_LEFT), std::vector<ULONG>{2});
+    for (int k = 0; k < 145; k++)
+        EXPECT_EQ(rectOf(all[k]).xLeft, k) << "W" << k;
 }
 
 TEST_F(DesktopTest, WindowMatchingTwoEntriesTakesTheFirstInMenuOrder)

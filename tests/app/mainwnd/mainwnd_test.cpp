@@ -209,6 +209,97 @@ TEST_F(MainWnd, FocusFollowsThePointerToAnotherTopLevelWindow)
     WinDestroyWindow(hwnd2);
 }
 
+// Other programs' windows have no client: the focus goes to the window
+// itself, raising it unless "Preserve Z Order" is set.
+TEST_F(MainWnd, FocusFollowsThePointerIntoOtherProgramsWindows)
+{
+    ULONG idLow = os2test::createForeign("XTerm", "low", RECTL{0, 0, 300, 300}, 4243);
+    ULONG idTop = os2test::createForeign("XTerm", "top", RECTL{200, 0, 500, 300}, 4244);
+    HWND hwndLow = os2test::foreignHwnd(idLow), hwndTop = os2test::foreignHwnd(idTop);
+    ASSERT_NE(hwndLow, NULLHANDLE);
+    auto topOfStack = [] {
+        for (const auto &e : os2test::memoryDriver().stacking())
+            if (e.isForeign)
+                return e.idOrHwnd;
+        return 0ul;
+    };
+    ASSERT_EQ(topOfStack(), idTop);
+
+    for (bool fPreserve : {true, false}) {
+        SCOPED_TRACE(fPreserve ? "preserve z order" : "raise");
+        HookParameters.ulStatusFlag = fPreserve ? (HookParameters.ulStatusFlag | DS_PRESERVEZORDER)
+                                                : (HookParameters.ulStatusFlag & ~DS_PRESERVEZORDER);
+        WinFocusChange(HWND_DESKTOP, hwndTop, FC_NOBRINGTOTOP);
+        Pump();
+        // The pointer entered the lower window where the top one leaves it.
+        WinSendMsg(hwndClient, WM_FOCUSPOINT, MPFROM2SHORT(50, 50), MPFROMHWND(hwndLow));
+        Pump();
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), hwndLow);
+        EXPECT_EQ(os2test::activeForeign(), idLow);
+        EXPECT_EQ(topOfStack(), fPreserve ? idTop : idLow);
+    }
+    HookParameters.ulStatusFlag &= ~DS_PRESERVEZORDER;
+    os2test::resetDriver();
+}
+
+// The display holds every bound hotkey while hotkeys are on, so that the
+// focused program never sees it; a key another program holds is told once.
+TEST_F(MainWnd, BoundHotkeysAreHeldOnTheDisplay)
+{
+    os2test::resetDriver();
+    KEYDATA keys[ZEQ_KEYCOUNT]{};
+    for (ULONG k = 0; k < ZEQ_KEYCOUNT; k++) {
+        keys[k].usFlags = k < 36 ? KC_CTRL : KC_ALT;
+        keys[k].usCharacter = (USHORT)"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[k % 36];
+    }
+    const ULONG kAltT = 36 + 29, kCtrl5 = 5;
+    HookParameters.pKeyData = keys;
+    auto held = [] {
+        std::vector<std::pair<ULONG, ULONG>> v;
+        for (const auto &g : os2test::grabbedKeys())
+            v.push_back({g.shift, g.ch});
+        return v;
+    };
+    using Keys = std::vector<std::pair<ULONG, ULONG>>;
+    auto tick = [&] {
+        WinSendMsg(hwndClient, WM_TIMER, MPFROMSHORT(usTimerId), MPVOID);
+        Pump();
+    };
+    os2test::Responder r;
+    r.answerBox(IDMB_HOOKS, MBID_OK);
+    os2test::holdKeyElsewhere(0, '5', KC_CTRL);
+    keys[kAltT].ulBound = 1;
+    keys[kCtrl5].ulBound = 1;
+    tick();
+    EXPECT_EQ(held(), (Keys{{KC_ALT, 't'}}));
+    ASSERT_EQ(r.boxes().size(), 1u);
+    EXPECT_EQ(r.boxes()[0].id, (ULONG)IDMB_HOOKS);
+    EXPECT_NE(r.boxes()[0].text.find("CTRL+5 is held by another program"), std::string::npos)
+        << r.boxes()[0].text;
+    tick();
+    EXPECT_EQ(r.boxes().size(), 1u) << "told once";
+    // Let go by the other program: taken at the next chance.
+    os2test::holdKeyElsewhere(0, '5', KC_CTRL, false);
+    tick();
+    EXPECT_EQ(held(), (Keys{{KC_ALT, 't'}, {KC_CTRL, '5'}}));
+    // Unbound, or hotkeys switched off: let go.
+    keys[kCtrl5].ulBound = 0;
+    tick();
+    EXPECT_EQ(held(), (Keys{{KC_ALT, 't'}}));
+    HookParameters.ulStatusFlag |= DS_NOHOTKEYS;
+    tick();
+    EXPECT_TRUE(held().empty());
+    HookParameters.ulStatusFlag &= ~DS_NOHOTKEYS;
+    tick();
+    EXPECT_EQ(held(), (Keys{{KC_ALT, 't'}}));
+    // The close lets every key go.
+    r.answerBox(ZEQ_FRAME_ID, MBID_YES);
+    Command(ID_EXIT);
+    Pump();
+    EXPECT_TRUE(held().empty());
+    HookParameters.pKeyData = nullptr;
+}
+
 // ---- timer ---------------------------------------------------------------
 
 TEST_F(MainWnd, TimerEveryTenSecondsAndSpoolerEverySixthTick)
@@ -409,6 +500,30 @@ TEST_F(MainWnd, ConfirmedCloseEndsThreadSpoolerHooksAndSaves)
     EXPECT_FALSE(WinReleaseHook(hab, NULLHANDLE, HK_SENDMSG, pfnSendMsgHook, NULLHANDLE));
 }
 
+// Closed while another screen is shown, the desktop goes home first, so
+// that no window is left off the screen; a refused close moves nothing.
+TEST_F(MainWnd, CloseAwayFromHomeMovesTheDesktopHomeFirst)
+{
+    HookParameters.lVirtualDesktopPosX = 1024;
+    HookParameters.lVirtualDesktopPosY = -768;
+    {
+        os2test::Responder r;
+        r.answerBox(ZEQ_FRAME_ID, MBID_NO);
+        Command(ID_EXIT);
+        Pump();
+        EXPECT_TRUE(threadLog().empty());
+    }
+    os2test::Responder r;
+    r.answerBox(ZEQ_FRAME_ID, MBID_YES);
+    Command(ID_EXIT);
+    Pump();
+    ASSERT_EQ(threadLog().size(), 2u);
+    EXPECT_EQ(threadLog()[0].msg, (ULONG)WM_DESKTOPMOVE);
+    EXPECT_EQ(threadLog()[0].mp1, MPFROMLONG(1024));
+    EXPECT_EQ(threadLog()[0].mp2, MPFROMLONG(-768));
+    EXPECT_EQ(threadLog()[1].msg, (ULONG)WM_EXPANDWPS);
+}
+
 TEST_F(MainWnd, ThreadFailureClosesWithoutAQuestion)
 {
     os2test::Responder r;
@@ -469,6 +584,23 @@ TEST_F(MainWnd, AboutRunsDialog550WithItsItemDisabled)
     EXPECT_EQ(r.dialogs()[0].id, 550u);
     EXPECT_EQ(usAttr, MIA_DISABLED);
     EXPECT_EQ(Attr(HookParameters.hwndPopupMenu, ID_ABOUT, MIA_DISABLED), 0);
+}
+
+// A quit from outside while a dialog is open ends the dialog as cancelled:
+// no false failure report, and the quit reaches the main loop for its
+// close question.
+TEST_F(MainWnd, QuitWhileADialogIsOpenIsNoDialogFailure)
+{
+    AddPopupItem(ID_ABOUT, "~About Zeq");
+    os2test::Responder r;
+    r.onDialog(IDD_ABOUT, [&](HWND) { WinPostQueueMsg(hmq, WM_QUIT, MPVOID, MPVOID); });
+    Command(ID_ABOUT);
+    ASSERT_EQ(r.dialogs().size(), 1u);
+    for (const auto &b : r.boxes())
+        EXPECT_NE(b.id, (ULONG)IDMB_DIALOG) << b.text;
+    EXPECT_EQ(Attr(HookParameters.hwndPopupMenu, ID_ABOUT, MIA_DISABLED), 0);
+    Pump();
+    EXPECT_EQ(quits.size(), 1u) << "the quit is left for the main loop";
 }
 
 TEST_F(MainWnd, SpoolerAndHelpCommands)
@@ -555,6 +687,37 @@ TEST_F(MainWnd, ProgramEntryStartsWithPendingPlacement)
         std::remove(out.c_str());
         id++;
     }
+}
+
+// A program started in the background gives the focus back to the window
+// that was active; another program's window has no client and takes it
+// itself.
+TEST_F(MainWnd, BackgroundStartGivesTheFocusBackToAnotherProgramsWindow)
+{
+    os2test::resetDriver();
+    ULONG idOther = os2test::createForeign("XTerm", "worked in", RECTL{10, 10, 300, 300}, 4245);
+    HWND hwndOther = os2test::foreignHwnd(idOther);
+    ASSERT_NE(hwndOther, NULLHANDLE);
+    WinSetActiveWindow(HWND_DESKTOP, hwndOther);
+    Pump();
+    HookParameters.hwndActive = hwndOther;
+    std::string out = "/tmp/zeq_mainwnd_back_" + std::to_string(getpid());
+    std::remove(out.c_str());
+    PMENUDATA p = ProgramNode(ID_FIRSTENTRY, out, 0);
+    p->FgBg = SSF_FGBG_BACK;
+    HookParameters.pMenuRoot = p;
+    WinFocusChange(HWND_DESKTOP, hwndClient, 0);   // the menu's choice left it with us
+    Pump();
+    os2test::Responder r;
+    Command(ID_FIRSTENTRY);
+    Pump();
+    EXPECT_TRUE(WaitForFile(out)) << "the program was started";
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), hwndOther);
+    EXPECT_EQ(os2test::activeForeign(), idOther);
+    HookParameters.pMenuRoot = nullptr;
+    FreeMenuData(p);
+    std::remove(out.c_str());
+    os2test::resetDriver();
 }
 
 TEST_F(MainWnd, OnlyProgramEntriesStart)

@@ -1,6 +1,8 @@
 // The configuration file: the reader as the main window drives it, the
 // writer's exact lines and its safe replace, the round trip, bad input.
 #include "menufixture.hpp"
+#include "debuglines.hpp"
+#include "reporters.h"
 #include <fstream>
 #include <sstream>
 
@@ -519,14 +521,15 @@ TEST_F(MenuTest, FailedSaveKeepsTheOldFileAndSaysSo)
     EXPECT_NE(access((cfgHost + ".old").c_str(), F_OK), 0);
 }
 
-// The main window's own way: it opens the stream into pConfigFile, finds
-// the start line and hands the rest to the reader, which stops right after
-// "PROFILE END" and leaves the stream open.
+// The main window's own way: it opens the stream into pConfigFile (binary:
+// the reader takes the line ends itself), finds the start line and hands
+// the rest to the reader, which reads ahead in blocks but leaves the stream
+// open and standing right after "PROFILE END".
 TEST_F(MenuTest, ReaderContinuesFromTheMainWindowsStream)
 {
     writeFile(crlf("Zeq configuration\nPROFILE START but longer\n"
                    "MENUITEM\nPgmTitle: A\nPROFILE END\ntrailing line\n"));
-    HookParameters.pConfigFile = fopen(szConfigFile, "r");
+    HookParameters.pConfigFile = fopen(szConfigFile, "rb");
     ASSERT_NE(HookParameters.pConfigFile, nullptr);
     HookParameters.pMenuRoot = AllocateMenuData();
     char line[CFG_SCAN_SIZE];
@@ -538,7 +541,7 @@ TEST_F(MenuTest, ReaderContinuesFromTheMainWindowsStream)
     EXPECT_EQ(HookParameters.pMenuRoot->Item, ENTRY_PROGRAM);
     EXPECT_STREQ(HookParameters.pMenuRoot->PgmTitle, "A");
     ASSERT_NE(fgets(line, sizeof(line), HookParameters.pConfigFile), nullptr);
-    EXPECT_STREQ(line, "trailing line\n");
+    EXPECT_STREQ(line, "trailing line\r\n");
     fclose(HookParameters.pConfigFile);
     HookParameters.pConfigFile = nullptr;
 }
@@ -560,4 +563,136 @@ TEST_F(MenuTest, ShippedExampleConfigurationReads)
     ASSERT_NE(root->Next, nullptr);
     EXPECT_TRUE(root->Next->PgmControl & SSF_CONTROL_SETPOS);
     EXPECT_FALSE(HookParameters.ulStatusFlag & DS_NOCONFIGMENU) << "Config Menu is there";
+}
+
+// A line ends at LF, CR LF, CR CR LF (the writer's settings lines) or a CR
+// alone (files of other editors): every form reads into the same tree,
+// titles without a CR, settings lines with one CR LF each, and writes
+// back as the writer's own file.
+TEST_F(MenuTest, EveryKindOfLineEndReadsAsTheWritersOwn)
+{
+    const std::string lines[] = {
+        "PROFILE START", "MENUITEM", "PgmTitle: Box", "PgmName: B.EXE", "DOSSETTINGS BEGIN",
+        "DOS_HIGH=1", "", "DOS_UMB=1", "DOSSETTINGS END", "SessionType: PROG_VDM",
+        "MENUCONTROL", "PgmTitle: Config ~Menu", "PROFILE END",
+    };
+    struct Case { const char *name; const char *end; };
+    const Case cases[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"CR CR LF", "\r\r\n"}, {"CR", "\r"}};
+    std::string written;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeMenuTree(HookParameters.pMenuRoot);
+        HookParameters.MenuDataId = ID_FIRSTENTRY;
+        WinDestroyWindow(HookParameters.hwndPopupMenu);
+        HookParameters.hwndPopupMenu = WinCreateMenu(HWND_DESKTOP, NULL);
+        std::string file;
+        for (const std::string &l : lines)
+            file += l + c.end;
+        PMENUDATA root = load(file);
+        ASSERT_NE(root, nullptr);
+        EXPECT_TRUE(responder.boxes().empty());
+        EXPECT_STREQ(root->PgmTitle, "Box");
+        EXPECT_STREQ(root->PgmName, "B.EXE");
+        EXPECT_STREQ(root->PgmDosSettings, "DOS_HIGH=1\r\nDOS_UMB=1\r\n");
+        EXPECT_EQ(root->SessionType, PROG_VDM);
+        ASSERT_NE(root->Next, nullptr);
+        EXPECT_EQ(root->Next->id, (ULONG)ID_CONFIGMENU);
+        EXPECT_EQ(itemsOf(HookParameters.hwndPopupMenu).size(), 2u);
+        std::string out = save();
+        if (written.empty())
+            written = out;
+        EXPECT_EQ(out, written);
+    }
+    EXPECT_NE(written.find("DOS_HIGH=1\r\r\nDOS_UMB=1\r\r\n"), std::string::npos);
+}
+
+// More entries than a menu window holds, and ids that wrap round past
+// 65535 to the command ids: those entries stay in the tree and in the
+// saved file, get no popup item, and one message says so.
+TEST_F(MenuTest, EntriesBeyondWhatThePopupHoldsAreKeptWithOneMessage)
+{
+    const int kPrograms = CFG_LEVEL_ITEMS + 3;
+    std::string file = "PROFILE START\r\nMENUCONTROL\r\nPgmTitle: Config ~Menu\r\n";
+    for (int i = 0; i < kPrograms; i++)
+        file += "MENUITEM\r\nPgmTitle: P" + std::to_string(i) + "\r\n";
+    // A submenu without an item: its entries go without too, unreported.
+    file += "SUBMENU BEGIN\r\nPgmTitle: Late\r\nMENUITEM\r\nPgmTitle: Child\r\nSUBMENU END\r\n";
+    file += "PROFILE END\r\n";
+    responder.answerBox(IDMB_CONFIGFILE, MBID_OK);
+    PMENUDATA root = load(file);
+    ASSERT_EQ(responder.boxes().size(), 1u);
+    EXPECT_EQ(responder.boxes()[0].text.rfind(CFG_TEXT_TOOMANY, 0), 0u) << responder.boxes()[0].text;
+    EXPECT_EQ(levelLength(root), kPrograms + 2);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(HookParameters.hwndPopupMenu, MM_QUERYITEMCOUNT, 0, 0)),
+              (LONG)CFG_LEVEL_ITEMS);
+    EXPECT_FALSE(HookParameters.ulStatusFlag & DS_NOCONFIGMENU);
+    std::string out = save();
+    size_t n = 0;
+    for (size_t at = out.find("MENUITEM\r\n"); at != std::string::npos; at = out.find("MENUITEM\r\n", at + 1))
+        n++;
+    EXPECT_EQ(n, (size_t)kPrograms + 1);   // and the late submenu's child
+
+    // Ids that wrap: 65534 and 65535 get items; 0, 1 and the separator's
+    // 2 would be command ids and get none.
+    responder.clear();
+    FreeMenuTree(HookParameters.pMenuRoot);
+    WinDestroyWindow(HookParameters.hwndPopupMenu);
+    HookParameters.hwndPopupMenu = WinCreateMenu(HWND_DESKTOP, NULL);
+    HookParameters.MenuDataId = 65534;
+    responder.answerBox(IDMB_CONFIGFILE, MBID_OK);
+    root = load(crlf("PROFILE START\nMENUITEM\nPgmTitle: A\nMENUITEM\nPgmTitle: B\nMENUITEM\nPgmTitle: C\n"
+                     "MENUITEM\nPgmTitle: D\nMENUCONTROL\nPgmTitle: --- Separator ---\n"
+                     "MENUCONTROL\nPgmTitle: ~About Zeq\n"
+                     "SUBMENU BEGIN\nPgmTitle: Wrapped\nMENUITEM\nPgmTitle: E\nMENUITEM\nPgmTitle: F\n"
+                     "SUBMENU END\nPROFILE END\n"));
+    ASSERT_EQ(responder.boxes().size(), 1u);
+    EXPECT_EQ(responder.boxes()[0].text.rfind(CFG_TEXT_TOOMANY, 0), 0u);
+    EXPECT_EQ(levelLength(root), 7);
+    auto items = itemsOf(HookParameters.hwndPopupMenu);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].id, 65534);
+    EXPECT_EQ(items[1].id, 65535);
+    EXPECT_EQ(items[2].id, ID_ABOUT);      // a fixed id does not wrap
+}
+
+// What the user cannot see in the menu, the debug output (level 1 and up)
+// says: texts longer than the start record holds, a hotkey that binds
+// nothing, a hotkey that a later entry takes over.
+TEST_F(MenuTest, DebugOutputNamesCutTextsAndHotkeysThatDoNotWork)
+{
+    std::string file = crlf("PROFILE START\n"
+                            "MENUITEM\nPgmTitle: Long\nPgmInputs: " + std::string(300, 'p') + "\n"
+                            "MENUITEM\nPgmTitle: Lower\nKeyData: e\n"
+                            "MENUITEM\nPgmTitle: First\nKeyData: E\n"
+                            "MENUITEM\nPgmTitle: Second\nKeyData: E\n"
+                            "MENUITEM\nPgmTitle: Fine\nKeyControl: KC_ALT\nKeyData: F\n"
+                            "PROFILE END\n");
+    for (ULONG ulDebug : {0UL, 1UL}) {
+        SCOPED_TRACE(ulDebug);
+        DebugLines dbg;
+        ASSERT_TRUE(dbg.ok);
+        FreeMenuTree(HookParameters.pMenuRoot);
+        WinDestroyWindow(HookParameters.hwndPopupMenu);
+        HookParameters.hwndPopupMenu = WinCreateMenu(HWND_DESKTOP, NULL);
+        for (KEYDATA &k : keys)
+            k.ulBound = 0, k.pMenuData = nullptr;
+        HookParameters.ulDebug = ulDebug;
+        PMENUDATA root = load(file);
+        ASSERT_NE(root, nullptr);
+        EXPECT_TRUE(responder.boxes().empty());
+        std::string out = dbg.all();
+        if (ulDebug == 0) {
+            EXPECT_EQ(out, "");
+            continue;
+        }
+        EXPECT_NE(out.find("Entry Long: PgmInputs has 300 characters, 255 are used"), std::string::npos) << out;
+        EXPECT_NE(out.find("Hotkey Ctrl+e of entry Lower binds no key of the table"), std::string::npos) << out;
+        EXPECT_NE(out.find("Hotkey Ctrl+E of entry Second replaces entry First"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Fine"), std::string::npos) << out;
+        size_t lines = 0;
+        for (size_t at = out.find("ZEQ: "); at != std::string::npos; at = out.find("ZEQ: ", at + 1))
+            lines++;
+        EXPECT_EQ(lines, 3u) << out;
+    }
+    HookParameters.ulDebug = 0;
 }

@@ -23,6 +23,17 @@ MRESULT EXPENTRY RecordCommands(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+// A new unlinked node of this kind and text, with its id.
+PMENUDATA NewNode(USHORT usItem, const char *pszTitle)
+{
+    PMENUDATA p = AllocateMenuData();
+    p->Item = usItem;
+    free(p->PgmTitle);
+    p->PgmTitle = strdup(pszTitle);
+    AssignMenuDataId(p);
+    return p;
+}
+
 } // namespace
 
 TEST_F(MenuTest, AllocationDefaultsAndIds)
@@ -347,11 +358,7 @@ TEST_F(MenuTest, VerticalBreaksInsertsAndDeletes)
     EXPECT_EQ(brk->hwndItem, a->hwndItem);
 
     // A node inserted after the break follows the entry before the break.
-    PMENUDATA n = AllocateMenuData();
-    n->Item = ENTRY_PROGRAM;
-    AssignMenuDataId(n);
-    free(n->PgmTitle);
-    n->PgmTitle = strdup("New");
+    PMENUDATA n = NewNode(ENTRY_PROGRAM, "New");
     LinkMenuDataAfter(n, brk);
     EXPECT_TRUE(SetPopupMenu(MM_INSERTITEMMENU, n, MPFROMP(brk)));
     items = itemsOf(menu);
@@ -368,11 +375,7 @@ TEST_F(MenuTest, VerticalBreaksInsertsAndDeletes)
     EXPECT_EQ(items[2].id, b->id);
 
     // The first child of an empty submenu is appended to its window.
-    PMENUDATA c = AllocateMenuData();
-    c->Item = ENTRY_CONTROL;
-    free(c->PgmTitle);
-    c->PgmTitle = strdup("--- Separator ---");
-    AssignMenuDataId(c);
+    PMENUDATA c = NewNode(ENTRY_CONTROL, "--- Separator ---");
     LinkMenuDataFirst(c, empty);
     EXPECT_TRUE(SetPopupMenu(MM_INSERTITEMSUBMENU, c, MPFROMP(empty)));
     auto sub = itemsOf(items[3].hwndSub);
@@ -412,6 +415,65 @@ TEST_F(MenuTest, VerticalBreaksInsertsAndDeletes)
     EXPECT_TRUE(responder.boxes().empty());
 }
 
+// A break with no entry before it in its level: first in a submenu, first
+// at the top, or behind another such break. It breaks nothing, and the
+// entries after it stay in its level.
+TEST_F(MenuTest, BreakFirstInItsLevelBreaksNothing)
+{
+    PMENUDATA top = load(crlf("PROFILE START\nMENUCONTROL\nPgmTitle: -- Vert. Break --\n"
+                              "SUBMENU BEGIN\nPgmTitle: S\nMENUCONTROL\nPgmTitle: -- Vert. Break --\n"
+                              "MENUCONTROL\nPgmTitle: -- Vert. Break --\nMENUITEM\nPgmTitle: In1\n"
+                              "MENUITEM\nPgmTitle: In2\nSUBMENU END\n"
+                              "MENUCONTROL\nPgmTitle: -- Vert. Break --\nMENUITEM\nPgmTitle: After\n"
+                              "PROFILE END\n"));
+    HWND menu = HookParameters.hwndPopupMenu;
+    PMENUDATA topBrk = top, s = top->Next, inBrk = s->Submenu, inBrk2 = inBrk->Next, in1 = inBrk2->Next,
+              in2 = in1->Next, sBrk = s->Next, after = sBrk->Next;
+    ASSERT_STREQ(after->PgmTitle, "After");
+    auto items = itemsOf(menu);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].id, s->id);
+    EXPECT_EQ(items[0].style, MIS_SUBMENU | MIS_BREAKSEPARATOR);   // the break behind S only
+    EXPECT_EQ(items[1].id, after->id);
+    EXPECT_EQ(items[1].style, MIS_TEXT);
+    auto sub = itemsOf(items[0].hwndSub);
+    ASSERT_EQ(sub.size(), 2u);
+    EXPECT_EQ(sub[0].id, in1->id);
+    EXPECT_EQ(sub[0].style, MIS_TEXT);
+    EXPECT_EQ(sub[1].id, in2->id);
+    EXPECT_EQ(in1->hwndItem, items[0].hwndSub);
+    // Each break records the window of its level.
+    EXPECT_EQ(topBrk->hwndItem, menu);
+    EXPECT_EQ(inBrk->hwndItem, items[0].hwndSub);
+    EXPECT_EQ(inBrk2->hwndItem, items[0].hwndSub);
+
+    // An entry inserted behind the leading breaks becomes the level's first.
+    PMENUDATA n = NewNode(ENTRY_PROGRAM, "New");
+    LinkMenuDataAfter(n, inBrk2);
+    EXPECT_TRUE(SetPopupMenu(MM_INSERTITEMMENU, n, MPFROMP(inBrk2)));
+    sub = itemsOf(items[0].hwndSub);
+    ASSERT_EQ(sub.size(), 3u);
+    EXPECT_EQ(sub[0].id, n->id);
+    EXPECT_EQ(sub[1].id, in1->id);
+    EXPECT_EQ(itemsOf(menu).size(), 2u);
+
+    // In2 moved behind the leading breaks goes to the front as well.
+    EXPECT_TRUE(SetPopupMenu(MM_MOVEITEM, in2, MPFROMP(inBrk2)));
+    sub = itemsOf(items[0].hwndSub);
+    ASSERT_EQ(sub.size(), 3u);
+    EXPECT_EQ(sub[0].id, in2->id);
+    EXPECT_EQ(sub[1].id, n->id);
+
+    // Deleting the leading breaks leaves S's own break and every style.
+    EXPECT_FALSE(SetPopupMenu(MM_DELETEITEM, inBrk, MPFROMP(inBrk)));
+    EXPECT_FALSE(SetPopupMenu(MM_DELETEITEM, topBrk, MPFROMP(topBrk)));
+    items = itemsOf(menu);
+    EXPECT_EQ(items[0].style, MIS_SUBMENU | MIS_BREAKSEPARATOR);
+    for (const PmItem &i : itemsOf(items[0].hwndSub))
+        EXPECT_EQ(i.style, MIS_TEXT) << i.text;
+    EXPECT_TRUE(responder.boxes().empty());
+}
+
 // Moves as a resort makes them: within one level, to behind a sibling or
 // to the front of the submenu that holds the level.
 TEST_F(MenuTest, MovesWithinALevel)
@@ -444,11 +506,7 @@ TEST_F(MenuTest, MovesWithinALevel)
     EXPECT_EQ(sub[1].id, in1->id);
 
     // A break moved behind a sibling breaks that sibling's item.
-    PMENUDATA brk = AllocateMenuData();
-    brk->Item = ENTRY_CONTROL;
-    free(brk->PgmTitle);
-    brk->PgmTitle = strdup(CTRL_BREAKSEPARATOR);
-    AssignMenuDataId(brk);
+    PMENUDATA brk = NewNode(ENTRY_CONTROL, CTRL_BREAKSEPARATOR);
     brk->hwndItem = menu;
     LinkMenuDataAfter(brk, a);
     EXPECT_TRUE(SetPopupMenu(MM_MOVEITEM, brk, MPFROMP(a)));

@@ -1,5 +1,6 @@
 // The startup parameters, ShutDown and About dialogs run from the
 // program's resources, driven by real key input and the responder.
+#include "helplib.hpp"
 #include "sessiontest.hpp"
 #include "os2test_driver.h"
 #include "snapshot.hpp"
@@ -77,7 +78,7 @@ TEST_F(Dialogs, StartupParametersShowsThePartsAndTakesAtMostSixtyCharacters)
         ULONG result;
         const char *prompt;         // the placeholder field afterwards
     } cases[] = {
-        {"a.txt", VK_ENTER, DID_OK, "a.txt"},
+        {"a.txt_123", VK_ENTER, DID_OK, "a.txt_123"},
         {"", VK_ENTER, DID_OK, ""},
         {"never used", VK_ESC, DID_CANCEL, "file name"},
         {"0123456789012345678901234567890123456789012345678901234567890123456789", VK_ENTER, DID_OK,
@@ -99,6 +100,11 @@ TEST_F(Dialogs, StartupParametersShowsThePartsAndTakesAtMostSixtyCharacters)
             os2test::snapshotWindow(dlg, "session_startupparameters");
             WinSendDlgItemMsg(dlg, IDPB_SPHELP, BM_CLICK, MPFROMSHORT(TRUE), MPVOID);
             os2test::typeText(c.typed);
+            if (c.result == DID_OK && *c.typed && c.typed[0] == 'a') {
+                os2test::pumpMessages();
+                WinUpdateWindow(dlg);
+                os2test::snapshotWindow(dlg, "session_startupparameters_typed");
+            }
             os2test::key(c.vk, 0);
         });
         ULONG ul = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, StartupDialogProcedure, NULLHANDLE,
@@ -208,14 +214,9 @@ TEST_F(Dialogs, AboutEndsWithItsButtonsAndShowsPanel302)
 // The help buttons against the program's own help library.
 TEST_F(Dialogs, HelpButtonsShowTheirPanelsOfTheHelpLibrary)
 {
-    HELPINIT hi;
-    std::memset(&hi, 0, sizeof(hi));
-    hi.cb = sizeof(hi);
-    hi.pszHelpWindowTitle = (PSZ)"";
-    std::string library = std::string(ZEQ_BIN_DIR) + "/zeq.hlp";
-    hi.pszHelpLibraryName = library.data();
-    HWND hwndInstance = WinCreateHelpInstance(hab, &hi);
-    ASSERT_NE(hwndInstance, NULLHANDLE) << hi.ulReturnCode;
+    ULONG ulCode = 0;
+    HWND hwndInstance = os2test::CreateProgramHelp(hab, &ulCode);
+    ASSERT_NE(hwndInstance, NULLHANDLE) << ulCode;
     HookParameters.hwndHelp = hwndInstance;
     struct Case { ULONG id; PFNWP proc; ULONG button; const char *title; } cases[] = {
         {IDD_STARTUPPARAMETERS, StartupDialogProcedure, IDPB_SPHELP, "Startup Parameters"},

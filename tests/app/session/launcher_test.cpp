@@ -4,6 +4,7 @@
 #include "sessiontest.hpp"
 
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <atomic>
@@ -21,7 +22,7 @@ const ULONG kBoxStyle = 0x6040;
 std::string host(const char *os2path)
 {
     std::string h;
-    EXPECT_EQ(os2::hostPath(os2path, h), (ULONG)NO_ERROR) << os2path;
+    EXPECT_EQ(os2test::hostPath(os2path, h), (ULONG)NO_ERROR) << os2path;
     return h;
 }
 
@@ -258,20 +259,18 @@ TEST_F(Start, FailuresAreReportedAndTheStartGoesOn)
     expectReport(responder.boxes()[0], IDMB_SESSION1, "Can't change into the directory Q: to invoke Q - continuing...");
     responder.clear();
 
-    // A priority that cannot be set: both changes are reported.
+    // A priority that cannot be set is reported; as nothing changed,
+    // nothing needs to change back.
     out = outFile("badprio");
     sd = entry("~Prio", out);
     sd.PriorityClass = PRTYC_NOCHANGE;
     sd.PriorityDelta = 40;
     responder.answerBox(IDMB_SESSION2, MBID_OK);
-    responder.answerBox(IDMB_SESSION2, MBID_OK);
     StartSession(&sd);
     r = readRecord(out);
     ASSERT_TRUE(r.complete);
-    ASSERT_EQ(responder.boxes().size(), 2u);
+    ASSERT_EQ(responder.boxes().size(), 1u);
     expectReport(responder.boxes()[0], IDMB_SESSION2, "Can't change the priority while invoking ~Prio - continuing...");
-    expectReport(responder.boxes()[1], IDMB_SESSION2,
-                 "Can't change the priority back to default after invoking ~Prio - continuing...");
 }
 
 // A thread without a message queue cannot create the prompt (nor show
@@ -325,61 +324,201 @@ TEST_F(Start, PriorityHoldsForTheStartOnly)
     }
 }
 
-TEST_F(Start, RunnerRoutesGetDosSettingsOrTheMergedEnvironment)
+// DOS and Windows sessions: the runner gets the program's environment with
+// the DOS settings beside it as DOSSETTING_ variables ("*" a line feed);
+// text sessions get the merged environment.
+TEST_F(Start, RunnerRoutesGetOurEnvironmentWithTheDosSettings)
 {
     // Each runner is the helper program writing to its first argument;
     // the program to run follows.
     std::string outDos = outFile("dos"), outWin = outFile("win"), outFull = outFile("full"),
                 outText = outFile("text");
     std::string rec = helperDir() + "/recordargs";
-    std::string libpath = "LD_LIBRARY_PATH=" + root() + "/e/dll";
-    std::vector<std::string> dosEnv{"DOS_FILES=40", "DPMI_MEMORY_LIMIT=64", libpath};
+    std::string libpath = root() + "/e/dll";
+    const char *oldDisplay = getenv("DISPLAY");
+    std::string savedDisplay = oldDisplay ? oldDisplay : "";
+    setenv("DISPLAY", ":93", 1);
+    setenv("DOSSETTING_DOS_FILES", "inherited", 1);
     setenv("OS2_RUNNER_DOS", (rec + " " + outDos).c_str(), 1);
     setenv("OS2_RUNNER_TEXT", (rec + " " + outText).c_str(), 1);
     struct Case {
         USHORT type;
         std::string out;
-        std::vector<std::string> env;
+        bool dos;
     } cases[] = {
-        {PROG_WINDOWEDVDM, outDos, dosEnv},
-        {PROG_31_ENHSEAMLESSCOMMON, outWin, dosEnv},
-        {PROG_WINDOW_PROT, outFull, dosEnv},
-        {PROG_WINDOWABLEVIO, outText, {"MINE=1", "OTHER=1", libpath}},
+        {PROG_WINDOWEDVDM, outDos, true},
+        {PROG_VDM, outDos, true},
+        {PROG_31_ENHSEAMLESSCOMMON, outWin, true},
+        {PROG_31_ENH, outFull, true},
+        {PROG_WINDOWABLEVIO, outText, false},
     };
     OwnEnvironment own({"MINE=1"});
     for (const Case &c : cases) {
+        unlink(c.out.c_str());
         setenv("OS2_RUNNER_WIN", (rec + " " + c.out).c_str(), 1);
         SESSIONDATA sd = entry("Run", "-x", "E:\\WORK");
         sd.SessionType = c.type;
-        sd.PgmDosSettings = (PSZ)"DOS_FILES=40\r\nDPMI_MEMORY_LIMIT=64\r\n";
+        sd.PgmDosSettings = (PSZ)"DOS_FILES=40\r\nDOS_DEVICE=C:\\A.SYS*C:\\B.SYS\r\n\r\nDPMI_MEMORY_LIMIT=64";
         sd.PgmEnvironment = (PSZ)"OTHER=1\r\nBEGINLIBPATH=E:\\DLL";
         StartSession(&sd);
         Record r = readRecord(c.out);
         ASSERT_TRUE(r.complete) << c.type;
         EXPECT_EQ(r.argv, (std::vector<std::string>{rec, c.out, host("H:\\recordargs"), "-x"})) << c.type;
-        // The LIBPATH line of the environment text counts for every type.
-        EXPECT_EQ(r.env, c.env) << c.type;
         EXPECT_EQ(r.cwd, root() + "/e/work");
+        // The LIBPATH line of the environment text counts for every type.
+        EXPECT_EQ(r.var("LD_LIBRARY_PATH"), libpath) << c.type;
+        if (c.dos) {
+            for (const char *name : {"PATH", "HOME", "DISPLAY"})
+                EXPECT_EQ(r.var(name), getenv(name)) << c.type << " " << name;
+            EXPECT_EQ(r.var("DOSSETTING_DOS_FILES"), "40") << c.type;
+            EXPECT_EQ(r.var("DOSSETTING_DOS_DEVICE"), "C:\\A.SYS\nC:\\B.SYS") << c.type;
+            EXPECT_EQ(r.var("DOSSETTING_DPMI_MEMORY_LIMIT"), "64") << c.type;
+            EXPECT_EQ(r.var("DOS_FILES"), "<unset>") << c.type;
+            EXPECT_EQ(r.var("OTHER"), "<unset>") << c.type;
+            size_t settings = 0;
+            for (const auto &e : r.env)
+                settings += e.rfind("DOSSETTING_", 0) == 0;
+            EXPECT_EQ(settings, 3u) << c.type;
+        } else {
+            EXPECT_EQ(r.env, (std::vector<std::string>{"MINE=1", "OTHER=1", "LD_LIBRARY_PATH=" + libpath}));
+        }
     }
     unsetenv("OS2_RUNNER_DOS");
     unsetenv("OS2_RUNNER_WIN");
     unsetenv("OS2_RUNNER_TEXT");
+    unsetenv("DOSSETTING_DOS_FILES");
+    if (oldDisplay)
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
     EXPECT_TRUE(responder.boxes().empty());
     EXPECT_EQ(extLibpath(BEGIN_LIBPATH), "");
 }
 
+// Full-screen Windows sessions name WIN.COM with a mode switch and the
+// program: a program path with a blank reaches the runner whole.
+TEST_F(Start, WindowsFullScreenKeepsAProgramPathWhole)
+{
+    mkdirs(root() + "/c/Program Files/App");
+    std::ofstream(root() + "/c/Program Files/App/Run.EXE") << "MZ";
+    std::string rec = helperDir() + "/recordargs";
+    for (USHORT type : {PROG_WINDOW_REAL, PROG_WINDOW_PROT, PROG_31_ENH}) {
+        std::string out = outFile("winfull");
+        setenv("OS2_RUNNER_WIN", (rec + " " + out).c_str(), 1);
+        SESSIONDATA sd = entry("Win", "-x \"a b\"");
+        CopyText((PCHAR)sd.PgmName, "C:\\Program Files\\App\\Run.EXE", sizeof(sd.PgmName));
+        sd.SessionType = type;
+        StartSession(&sd);
+        Record r = readRecord(out);
+        ASSERT_TRUE(r.complete) << type;
+        EXPECT_EQ(r.argv, (std::vector<std::string>{rec, out, root() + "/c/Program Files/App/Run.EXE", "-x",
+                                                    "a b"}))
+            << type;
+    }
+    unsetenv("OS2_RUNNER_WIN");
+    EXPECT_TRUE(responder.boxes().empty());
+}
+
+// A negative delta within the class meets level 0: the start still leaves
+// the priority, and the nice value of every thread, as it found them, and
+// the next start inherits nothing of it.
+TEST_F(Start, PriorityAfterAStartIsTheOneBeforeIt)
+{
+    struct Case { USHORT cls; SHORT delta; } cases[] = {
+        {PRTYC_REGULAR, -5},
+        {PRTYC_REGULAR, 5},
+        {PRTYC_NOCHANGE, 7},
+        {PRTYC_TIMECRITICAL, 10},
+    };
+    for (const Case &c : cases) {
+        std::string out = outFile("prio"), next = outFile("prionext");
+        pid_t pid = fork();
+        if (pid == 0) {
+            OS2TESTRESPONDER resp{[](PVOID, const OS2TESTBOX *) -> ULONG { _exit(3); }, nullptr, nullptr, nullptr};
+            Os2TestSetResponder(&resp);
+            HookParameters.ulProcessId = (ULONG)getpid();
+            std::atomic<bool> stop{false};
+            std::atomic<pid_t> tid{0};
+            std::thread other([&] {
+                tid = (pid_t)syscall(SYS_gettid);
+                while (!stop)
+                    usleep(1000);
+            });
+            while (!tid)
+                usleep(1000);
+            PTIB ptib = nullptr;
+            DosGetInfoBlocks(&ptib, nullptr);
+            ULONG before = ptib->tib_ptib2->tib2_ulpri;
+            int niceMain = getpriority(PRIO_PROCESS, 0), niceOther = getpriority(PRIO_PROCESS, (id_t)tid);
+            SESSIONDATA sd = entry("Prio", out);
+            sd.PriorityClass = c.cls;
+            sd.PriorityDelta = c.delta;
+            StartSession(&sd);
+            int fail = 0;
+            if (ptib->tib_ptib2->tib2_ulpri != before)
+                fail |= 4;
+            if (getpriority(PRIO_PROCESS, 0) != niceMain || getpriority(PRIO_PROCESS, (id_t)tid) != niceOther)
+                fail |= 8;
+            SESSIONDATA plain = entry("Next", next);
+            StartSession(&plain);
+            stop = true;
+            other.join();
+            _exit(fail);
+        }
+        int st = 0;
+        ASSERT_EQ(waitpid(pid, &st, 0), pid);
+        ASSERT_TRUE(WIFEXITED(st));
+        EXPECT_EQ(WEXITSTATUS(st), 0) << c.cls << " " << c.delta;
+        ASSERT_TRUE(readRecord(out).complete);
+        Record r = readRecord(next);
+        ASSERT_TRUE(r.complete);
+        EXPECT_EQ(r.nice, getpriority(PRIO_PROCESS, 0)) << c.cls << " " << c.delta;
+    }
+}
+
+// The PM reports show the error information of the call that failed, not
+// what an earlier call left behind.
 TEST_F(Start, SeamlessAndObjectFailures)
 {
-    setenv("OS2_RUNNER_WIN", "/nonexistent/winrunner", 1);
-    SESSIONDATA sd = entry("~Seamless", "");
-    sd.SessionType = PROG_31_STDSEAMLESSCOMMON;
+    const char kPmTitle[] = "Zeq: PM Error Message Information";
+    struct Case { const char *runner, *program, *error; } cases[] = {
+        {"/nonexistent/winrunner", "H:\\recordargs", "Error reported by PM: PMERR 1200: "},   // no runner
+        {nullptr, "H:\\nothere.exe", "Error reported by PM: PMERR 1200: "},                  // no program
+    };
+    setenv("OS2_RUNNER_WIN", (helperDir() + "/recordargs").c_str(), 1);
+    for (const Case &c : cases) {
+        if (c.runner)
+            setenv("OS2_RUNNER_WIN", c.runner, 1);
+        SESSIONDATA sd = entry("~Seamless", "");
+        CopyText((PCHAR)sd.PgmName, c.program, sizeof(sd.PgmName));
+        sd.SessionType = PROG_31_STDSEAMLESSCOMMON;
+        responder.clear();
+        responder.answerBox(IDMB_SESSION3, MBID_OK);
+        EXPECT_EQ(WinQueryWindowULong((HWND)0x7ffffff0, QWL_STYLE), 0u);   // leaves an error behind
+        StartSession(&sd);
+        ASSERT_EQ(responder.boxes().size(), 1u) << c.program;
+        const os2test::BoxSeen &b = responder.boxes()[0];
+        EXPECT_EQ(b.id, (ULONG)IDMB_SESSION3);
+        EXPECT_EQ(b.title, kPmTitle);
+        EXPECT_EQ(b.text.rfind("An error occured while invoking ~Seamless - continuing...\n\n", 0), 0u) << b.text;
+        EXPECT_NE(b.text.find(c.error), std::string::npos) << b.text;
+        EXPECT_EQ(b.text.find("PMERR 1001"), std::string::npos) << b.text;
+    }
+    unsetenv("OS2_RUNNER_WIN");
+
+    // An object whose opener cannot start.
+    responder.clear();
+    setenv("OS2_OPENER", "/nonexistent/opener", 1);
+    SESSIONDATA sd = entry("~Doc", "");
+    sd.SessionType = PROG_WPSOBJECT;
+    CopyText((PCHAR)sd.PgmName, "E:\\doc.txt", sizeof(sd.PgmName));
     responder.answerBox(IDMB_SESSION3, MBID_OK);
     StartSession(&sd);
-    unsetenv("OS2_RUNNER_WIN");
+    unsetenv("OS2_OPENER");
     ASSERT_EQ(responder.boxes().size(), 1u);
-    EXPECT_EQ(responder.boxes()[0].id, (ULONG)IDMB_SESSION3);
-    EXPECT_EQ(responder.boxes()[0].title, "Zeq: PM Error Message Information");
-    EXPECT_EQ(responder.boxes()[0].text.rfind("An error occured while invoking ~Seamless - continuing...\n\n", 0), 0u);
+    EXPECT_EQ(responder.boxes()[0].title, kPmTitle);
+    EXPECT_NE(responder.boxes()[0].text.find("Error reported by PM: PMERR 1200: "), std::string::npos)
+        << responder.boxes()[0].text;
 
     responder.clear();
     sd = entry("~Object", "");
@@ -432,8 +571,8 @@ TEST_F(Start, PositionIsRelativeToTheShownScreenAndAutostartStaysOurs)
         std::ifstream f(out);
         PID pid = 0;
         ASSERT_TRUE(f >> pid);
-        os2::PendingPlacement pp{};
-        ASSERT_TRUE(os2::takePendingPlacement(pid, &pp));
+        os2test::PendingPlacement pp{};
+        ASSERT_TRUE(os2test::takePendingPlacement(pid, &pp));
         EXPECT_EQ(pp.control, (ULONG)(SSF_CONTROL_SETPOS | SSF_CONTROL_MAXIMIZE));
         EXPECT_EQ(pp.x, c.expectX);
         EXPECT_EQ(pp.y, c.expectY);

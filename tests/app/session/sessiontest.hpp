@@ -8,7 +8,7 @@
 #include "launcher.h"
 #include "smalldlg.h"
 #include "zeqmain.h"
-#include "dosinternal.hpp"
+#include "os2test_dos.h"
 #include "responder.hpp"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ public:
         std::string map = "A:=" + r + "/a:removable;C:=" + r + "/c;D:=" + r + "/d:cdrom;E:=" + r +
                           "/e;F:=" + r + "/f:removable;H:=" + helperDir();
         setenv("OS2_DRIVES", map.c_str(), 1);
-        os2::reloadDriveMap();
+        os2test::reloadDriveMap();
     }
     void TearDown() override
     {

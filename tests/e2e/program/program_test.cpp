@@ -18,6 +18,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "../xframe.hpp"
 #include <cairo.h>
 
 #include <atomic>
@@ -229,18 +230,7 @@ std::string TitleOf(::Window w)
 // The child of the root holding w: the frame under a window manager.
 ::Window TopOf(::Window w)
 {
-    for (int depth = 0; depth < 16; ++depth) {
-        ::Window r, parent, *kids = nullptr;
-        unsigned n;
-        if (!XQueryTree(dpy, w, &r, &parent, &kids, &n))
-            return 0;
-        if (kids)
-            XFree(kids);
-        if (parent == root)
-            return w;
-        w = parent;
-    }
-    return 0;
+    return TopOfClient(dpy, w);
 }
 
 bool Viewable(::Window w)
@@ -375,6 +365,7 @@ const std::string tag = "zqe2e" + std::to_string(getpid());
 const std::string termTitle = "term-" + tag;
 const std::string keysTitle = "keys-" + tag;
 const std::string clockTitle = "clock-" + tag;
+const std::string clock2Title = "clocktwo-" + tag;
 // The clock's entry: where and how big its frame is to be (PM, virtual).
 const LONG clockX = 500, clockY = 400, clockCx = 200, clockCy = 180;
 
@@ -413,6 +404,25 @@ void WriteConfiguration()
          "SessionType: PROG_PM\r\n"
          "KeyControl: KC_ALT\r\n"
          "KeyData: T\r\n"
+         "MENUITEM\r\n"
+         "PgmTitle: ~DOS Tool\r\n"
+         "PgmName: /bin/sh\r\n"
+         "SessionType: PROG_WINDOWEDVDM\r\n"
+         "DOSSETTINGS BEGIN\r\n"
+         "DOS_FILES=40\r\n"
+         "DOS_DEVICE=C:\\A.SYS*C:\\B.SYS\r\n"
+         "DOSSETTINGS END\r\n"
+         "MENUITEM\r\n"
+         "PgmTitle: ~Second clock\r\n"
+         "WindowTitle: clocktwo-zqe2e\r\n"
+         "PgmName: xclock\r\n"
+         "PgmInputs: -title " << clock2Title << "\r\n"
+         "SessionType: PROG_PM\r\n"
+         "PgmControl: SSF_CONTROL_SETPOS\r\n"
+         "InitXPos: " << clockX << "\r\n"
+         "InitYPos: " << clockY - 300 << "\r\n"
+         "InitXSize: " << clockCx << "\r\n"
+         "InitYSize: " << clockCy << "\r\n"
          "MENUCONTROL\r\n"
          "PgmTitle: Config ~Menu\r\n"
          "MENUCONTROL\r\n"
@@ -848,13 +858,30 @@ TEST_F(Program, HotkeyBringsTheTerminalBack)
     ASSERT_TRUE(AtHome());
     ASSERT_TRUE(ScrollRight());
     ASSERT_TRUE(WaitFor([] { return AwayAt(termWin, Shifted(termHome, -W)); })) << "xterm not away";
-    // A focused window that receives keys, on the screen now shown.
-    ASSERT_TRUE(keys.Start({"xterm", "-T", keysTitle, "-geometry", "30x6+300+420"}));
+    // A focused window that records every key it receives, on the screen
+    // now shown.
+    const std::string typed = "/tmp/zeq-e2e-keys-" + tag;
+    std::remove(typed.c_str());
+    ASSERT_TRUE(keys.Start({"xterm", "-T", keysTitle, "-geometry", "30x6+300+420", "-e", "sh", "-c",
+                            "stty raw -echo; exec cat > " + typed}));
     ASSERT_TRUE(WaitFor([] { return (keysWin = FindTitled(keysTitle)) && Viewable(keysWin); })) << "no second xterm";
     ASSERT_TRUE(TableHas(keysTitle, keysWin));
     keysAway = FrameRect(keysWin);
     Activate(keysWin);
     ASSERT_TRUE(WaitFor([] { return FocusInside(keysWin); })) << "the second xterm has no focus";
+    auto recorded = [&] {
+        std::string got;
+        if (FILE *f = std::fopen(typed.c_str(), "rb")) {
+            char buf[256];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+                got.append(buf, n);
+            std::fclose(f);
+        }
+        return got;
+    };
+    ASSERT_EQ(Xdo("key q"), 0);
+    ASSERT_TRUE(WaitFor([&] { return recorded() == "q"; })) << "the recorder got \"" << recorded() << "\"";
 
     ASSERT_EQ(Xdo("key alt+t"), 0);
     EXPECT_TRUE(WaitFor([] { return AtHome(); })) << "the desktop did not move: at "
@@ -866,9 +893,202 @@ TEST_F(Program, HotkeyBringsTheTerminalBack)
     if (UnderWm()) {
         EXPECT_TRUE(WaitFor([] { return ActiveWindow() == termWin; })) << "active: " << ActiveWindow();
     }
-    // The other xterm went along with its screen.
+    // The other xterm went along with its screen, and never saw the hotkey.
     EXPECT_TRUE(WaitFor([] { return AwayAt(keysWin, Shifted(keysAway, W)); })) << Str(FrameRect(keysWin));
     EXPECT_TRUE(TableAt(keysTitle, Shifted(keysAway, W)));
+    EXPECT_EQ(recorded(), "q") << "the focused program received the hotkey";
+    std::remove(typed.c_str());
+}
+
+// Another program (or the window manager) restacking a window: the table
+// follows at once, so the overview draws the overlaps as they are.
+TEST_F(Program, TableFollowsARaiseByAnotherProgram)
+{
+    ASSERT_TRUE(AtHome());
+    for (::Window w : {termWin, logoWin, termWin}) {
+        ::Window other = w == termWin ? logoWin : termWin;
+        const std::string title = w == termWin ? termTitle : "xlogo";
+        const std::string otherTitle = w == termWin ? "xlogo" : termTitle;
+        ASSERT_EQ(Xdo("windowraise " + std::to_string(w)), 0);
+        EXPECT_TRUE(WaitFor([&] {
+            LONG a = TableIndex(title), b = TableIndex(otherTitle);
+            return a >= 0 && b >= 0 && a < b;
+        })) << title << " raised over " << otherTitle << " (" << other << "), table: " << TableIndex(title)
+            << " and " << TableIndex(otherTitle);
+    }
+}
+
+// Sliding focus into other programs' windows: the focus moves to the
+// window under the pointer; with "Preserve Z Order" it is not raised.
+TEST_F(Program, SlidingFocusMovesIntoOtherProgramsWindows)
+{
+    ASSERT_TRUE(AtHome());
+    ASSERT_EQ(Xdo("windowraise " + std::to_string(termWin)), 0);
+    ASSERT_TRUE(WaitFor([] { return TableIndex(termTitle) < TableIndex("xlogo"); }));
+    ULONG ulSaved = HookParameters.ulStatusFlag;
+    for (bool fPreserve : {true, false}) {
+        SCOPED_TRACE(fPreserve ? "preserve z order" : "raise");
+        HookParameters.ulStatusFlag |= DS_SLIDINGFOCUS;
+        if (fPreserve)
+            HookParameters.ulStatusFlag |= DS_PRESERVEZORDER;
+        else
+            HookParameters.ulStatusFlag &= ~DS_PRESERVEZORDER;
+        ASSERT_EQ(Xdo("mousemove 200 100"), 0);
+        EXPECT_TRUE(WaitFor([] { return FocusInside(termWin); })) << "focus on " << FocusedWindow();
+        ASSERT_EQ(Xdo("mousemove 400 300"), 0);
+        ASSERT_EQ(Xdo("mousemove 700 130"), 0);
+        EXPECT_TRUE(WaitFor([] { return FocusInside(logoWin); })) << "focus on " << FocusedWindow();
+        if (fPreserve) {
+            std::this_thread::sleep_for(500ms);
+            EXPECT_LT(TableIndex(termTitle), TableIndex("xlogo")) << "the xlogo was raised";
+        } else {
+            EXPECT_TRUE(WaitFor([] { return TableIndex("xlogo") < TableIndex(termTitle); })) << "not raised";
+        }
+        ASSERT_EQ(Xdo("mousemove 400 300"), 0);
+    }
+    HookParameters.ulStatusFlag = ulSaved;
+}
+
+// A program started while another screen is shown keeps the size its
+// entry gives: it is placed on its own screen (off this one) and has its
+// size there when the desktop comes back.
+TEST_F(Program, ProgramStartedFromAnotherScreenKeepsItsSize)
+{
+    ASSERT_TRUE(AtHome());
+    PMENUDATA pmd = HookParameters.pMenuRoot;
+    while (pmd && std::strcmp((const char *)pmd->PgmTitle, "~Second clock") != 0)
+        pmd = pmd->Next;
+    ASSERT_NE(pmd, nullptr) << "no second clock in the menu";
+    ASSERT_TRUE(ScrollRight());
+    WinPostMsg(HookParameters.hwndClient, WM_COMMAND, MPFROM2SHORT((USHORT)pmd->id, CMDSRC_MENU), MPVOID);
+    ::Window w = 0;
+    ASSERT_TRUE(WaitFor([&] { return (w = FindTitled(clock2Title)) != 0; }, 10000ms))
+        << "xclock did not start; boxes: " << AllBoxes();
+    const RECTL want{clockX, clockY - 300, clockX + clockCx, clockY - 300 + clockCy};
+    EXPECT_TRUE(WaitFor([&] { return AwayAt(w, Shifted(want, -W)); })) << "placed at " << Str(FrameRect(w));
+    EXPECT_TRUE(TableAt(clock2Title, Shifted(want, -W)));
+    DoubleClickCell(HookParameters.ulHorizontalDesktops / 2, 0);
+    ASSERT_TRUE(WaitFor([] { return AtHome(); })) << "not back home";
+    RECTL got{};
+    EXPECT_TRUE(WaitFor([&] { return Viewable(w) && SameRect(got = FrameRect(w), want); }))
+        << "the clock's frame is at " << Str(got) << ", not " << Str(want);
+    XKillClient(dpy, w);
+    XSync(dpy, False);
+}
+
+// A middle click on the desktop brings the system's Window List to the
+// pointer, on top and with the focus; Enter on a line switches to that
+// program and hides the list. The table follows the list's move at once.
+TEST_F(Program, MiddleClickOnTheDesktopOpensTheWindowList)
+{
+    ASSERT_TRUE(AtHome());
+    ASSERT_GE(HookParameters.lWindowListIndex, 0) << "the table has no Window List";
+    HWND hwndList = HookParameters.wdWindow[HookParameters.lWindowListIndex].swpWindow.hwnd;
+    ASSERT_NE(hwndList, NULLHANDLE);
+    ASSERT_FALSE(WinIsWindowVisible(hwndList));
+    const LONG px = 880, py = 560;   // X coordinates of an empty part of the desktop
+    ASSERT_EQ(Xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 2"), 0);
+    ASSERT_TRUE(WaitFor([&] { return WinIsWindowVisible(hwndList) != FALSE; })) << "no window list";
+    RECTL rc = PmRect(hwndList);
+    LONG cx = rc.xRight - rc.xLeft, cy = rc.yTop - rc.yBottom;
+    // Centred on the pointer, pushed inside the screen.
+    LONG x = std::min<LONG>(std::max<LONG>(px - cx / 2, 0), W - cx);
+    LONG y = std::min<LONG>(std::max<LONG>((H - 1 - py) - cy / 2, 0), H - cy);
+    EXPECT_EQ(rc.xLeft, x);
+    EXPECT_EQ(rc.yBottom, y);
+    EXPECT_TRUE(TableAt("Window List", rc)) << "the table keeps the list's old place";
+    ::Window xList = FindTitled("Window List");
+    ASSERT_NE(xList, 0u);
+    // Openbox opens its own client list on a middle click on the root and
+    // holds the keyboard while it is open: that one is closed first.
+    std::this_thread::sleep_for(300ms);
+    if (XGrabKeyboard(dpy, root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == AlreadyGrabbed)
+        Xdo("key Escape");
+    else
+        XUngrabKeyboard(dpy, CurrentTime);
+    XSync(dpy, False);
+    EXPECT_TRUE(WaitFor([&] { return FocusInside(xList); })) << "the list has no focus";
+
+    // Its lines: the programs of the switch list, the xterm among them.
+    HWND hwndBox = WinWindowFromID(WinWindowFromID(hwndList, FID_CLIENT), 1);
+    LONG n = LONGFROMMR(WinSendMsg(hwndBox, LM_QUERYITEMCOUNT, MPVOID, MPVOID)), at = -1;
+    for (LONG i = 0; i < n; i++) {
+        char sz[100] = "";
+        WinSendMsg(hwndBox, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof sz), MPFROMP(sz));
+        if (termTitle == sz)
+            at = i;
+    }
+    ASSERT_GE(at, 0) << n << " lines, no xterm";
+    WinSendMsg(hwndBox, LM_SELECTITEM, MPFROMSHORT(at), MPFROMSHORT(TRUE));
+    ASSERT_EQ(Xdo("key Return"), 0);
+    EXPECT_TRUE(WaitFor([&] { return !WinIsWindowVisible(hwndList); })) << "the list stays";
+    EXPECT_TRUE(WaitFor([] { return FocusInside(termWin); })) << "focus on " << FocusedWindow();
+}
+
+// A click in the overview (button 1 or a window action of button 2) does
+// not take the focus from the program the user works in, bare or under a
+// window manager.
+TEST_F(Program, ClickInTheOverviewLeavesTheFocus)
+{
+    ASSERT_TRUE(AtHome());
+    Activate(termWin);
+    ASSERT_TRUE(WaitFor([] { return FocusInside(termWin); })) << "the xterm has no focus";
+    Overview o = QueryOverview();
+    // An empty corner of the grid, away from every picture.
+    LONG x = o.cx - 4, y = o.cy - 4;
+    ASSERT_EQ(Xdo("mousemove " + std::to_string(XOf(o, x)) + " " + std::to_string(YOf(o, y)) + " click 1"), 0);
+    std::this_thread::sleep_for(600ms);
+    EXPECT_TRUE(FocusInside(termWin)) << "focus on " << FocusedWindow() << ", not " << termWin;
+    EXPECT_NE(WinQueryActiveWindow(HWND_DESKTOP), HookParameters.hwndFrame) << "the overview became active";
+    ASSERT_EQ(Xdo("click 3"), 0);
+    std::this_thread::sleep_for(600ms);
+    EXPECT_TRUE(FocusInside(termWin)) << "focus on " << FocusedWindow() << " after button 2";
+}
+
+// A minimized window is an icon in the table and the overview, bare and
+// under a window manager: an icon-sized place where it was, and a click of
+// button 2 beside the icon hits nothing; restored, it is whole again.
+TEST_F(Program, MinimizedWindowIsAnIconInTheOverview)
+{
+    ASSERT_TRUE(AtHome());
+    ASSERT_TRUE(TableHas("xlogo", logoWin));
+    const RECTL whole = FrameRect(logoWin);
+    HWND bar = HookParameters.hwndSmarticonBar;
+    Overview o = QueryOverview();
+    auto clickAt = [&](const RECTL &r, double fx, double fy) {
+        RECTL pic = Picture(o, r);
+        LONG x = pic.xLeft + LONG((pic.xRight - pic.xLeft) * fx), y = pic.yBottom + LONG((pic.yTop - pic.yBottom) * fy);
+        return Xdo("mousemove " + std::to_string(XOf(o, x)) + " " + std::to_string(YOf(o, y)) + " click 3") == 0;
+    };
+    auto entry = [] { LONG i = TableIndex("xlogo"); return i < 0 ? SWP{} : HookParameters.wdWindow[i].swpWindow; };
+    auto chosen = [&](USHORT id) {
+        return WaitFor([&] {
+            return (SHORT1FROMMR(WinSendMsg(bar, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(MIA_FRAMED))) &
+                    MIA_FRAMED) != 0;
+        });
+    };
+    ASSERT_TRUE(ClickMenuItem(bar, ID_ICONMINIMIZE));
+    ASSERT_TRUE(chosen(ID_ICONMINIMIZE));
+    ASSERT_TRUE(clickAt(whole, 0.5, 0.5));
+    EXPECT_TRUE(WaitFor([&] {
+        SWP e = entry();
+        return (e.fl & SWP_MINIMIZE) && e.cx == 40 && e.cy == 40 && e.x == whole.xLeft && e.y == whole.yBottom;
+    })) << "table: " << entry().x << "," << entry().y << " " << entry().cx << "x" << entry().cy;
+    EXPECT_TRUE(WaitFor([] { return !Viewable(logoWin); })) << "the xlogo is still on the screen";
+
+    ASSERT_TRUE(ClickMenuItem(bar, ID_ICONRESTORE));
+    ASSERT_TRUE(chosen(ID_ICONRESTORE));
+    // Its old place's upper right, beside the icon: nothing there.
+    ASSERT_TRUE(clickAt(whole, 0.9, 0.9));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(Viewable(logoWin)) << "a click beside the icon restored it";
+    SWP e = entry();
+    ASSERT_TRUE(clickAt(RECTL{e.x, e.y, e.x + e.cx, e.y + e.cy}, 0.5, 0.5));
+    EXPECT_TRUE(WaitFor([] { return Viewable(logoWin); })) << "the icon was not hit";
+    EXPECT_TRUE(WaitFor([&] { return SameRect(FrameRect(logoWin), whole); })) << Str(FrameRect(logoWin));
+    EXPECT_TRUE(TableHas("xlogo", logoWin));
+    ASSERT_TRUE(ClickMenuItem(bar, ID_ICONMOVE));
+    EXPECT_TRUE(chosen(ID_ICONMOVE));
 }
 
 // The overview pictures every real window where the server has it, on
@@ -963,6 +1183,77 @@ TEST_F(Program, OverviewHidesAndCloses)
     EXPECT_TRUE(WaitFor([] { return !Exists(logoWin); })) << "its window is still there";
     EXPECT_TRUE(Viewable(termWin));
     EXPECT_TRUE(WaitFor([] { return TableIndex("xlogo") < 0; })) << "the table still has it";
+}
+
+// A DOS entry with settings runs its runner, here a wrapper script, with
+// the program's environment: its window comes up on the display, and its
+// title shows the settings as the wrapper got them (the value with "*"
+// in two lines) and that PATH and HOME came along.
+TEST_F(Program, DosSessionRunnerOpensItsWindow)
+{
+    const std::string script = "/tmp/" + tag + "-dosrunner.sh", pidFile = "/tmp/" + tag + "-dosrunner.pid";
+    {
+        std::ofstream f(script);
+        f << "echo $$ > " << pidFile << "\n"
+          << "lines=$(printf '%s\\n' \"$DOSSETTING_DOS_DEVICE\" | wc -l)\n"
+          << "exec xmessage -geometry +600+300 -title \"dos-" << tag
+          << "-$DOSSETTING_DOS_FILES-$lines-${HOME:+home}\" \"$DOSSETTING_DOS_DEVICE\"\n";
+    }
+    setenv("OS2_RUNNER_DOS", ("/bin/sh " + script).c_str(), 1);
+    const int px = 760, py = 650;
+    ASSERT_EQ(Xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click --repeat 2 --delay 80 1"), 0);
+    ASSERT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) != FALSE; }))
+        << "no popup menu; boxes: " << AllBoxes();
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(ClickMenuItem(HookParameters.hwndPopupMenu, ID_FIRSTENTRY + 2));
+    const std::string title = "dos-" + tag + "-40-2-home";
+    ::Window dosWin = 0;
+    EXPECT_TRUE(WaitFor([&] { return (dosWin = FindTitled(title)) && Viewable(dosWin); }, 10000ms))
+        << "no window titled " << title << "; boxes: " << AllBoxes();
+    if (dosWin) {
+        XImage *img = GrabScreen();
+        if (img) {
+            EXPECT_FALSE(SavePng(img, 0, 0, W, H, "dos_session").empty());
+            XDestroyImage(img);
+        }
+    }
+    unsetenv("OS2_RUNNER_DOS");
+    std::ifstream pf(pidFile);
+    pid_t pid = 0;
+    if (pf >> pid && pid > 0)
+        kill(pid, SIGTERM);
+    if (dosWin) {
+        EXPECT_TRUE(WaitFor([&] { return !Exists(dosWin); })) << "the runner's window stays";
+    }
+    std::remove(script.c_str());
+    std::remove(pidFile.c_str());
+}
+
+// Last, as it ends the program: the forced exit by the keys an X server
+// leaves alone, while another screen is shown. The desktop goes home
+// before Zeq is gone, so no window is left off the screen (bare) or
+// iconified (under a window manager).
+TEST_F(Program, ForcedExitAwayFromHomeLeavesEveryWindowOnTheScreen)
+{
+    ASSERT_TRUE(AtHome());
+    ASSERT_TRUE(ScrollRight());
+    ASSERT_TRUE(WaitFor([] { return AwayAt(termWin, Shifted(termHome, -W)); })) << "xterm not away";
+    ::Window overview = FindTitled("Zeq Overview");
+    ASSERT_NE(overview, 0u) << "no overview window";
+    // The user activates the overview by its title bar.
+    HWND hwndTitle = WinWindowFromID(HookParameters.hwndFrame, FID_TITLEBAR);
+    ASSERT_NE(hwndTitle, NULLHANDLE);
+    RECTL rcTitle = PmRect(hwndTitle);
+    ASSERT_EQ(Xdo("mousemove " + std::to_string((rcTitle.xLeft + rcTitle.xRight) / 2) + " " +
+                  std::to_string(H - 1 - (rcTitle.yBottom + rcTitle.yTop) / 2) + " click 1"), 0);
+    ASSERT_TRUE(WaitFor([&] { return FocusInside(overview); })) << "the overview has no focus";
+    ASSERT_EQ(Xdo("key ctrl+alt+shift+F3"), 0);
+    ASSERT_TRUE(WaitFor([] { return programEnded.load(); }, 20000ms)) << "Zeq did not end; boxes: " << AllBoxes();
+    RECTL got{};
+    EXPECT_TRUE(WaitFor([&] { return SameRect(got = FrameRect(termWin), termHome); }))
+        << "xterm at " << Str(got) << ", not " << Str(termHome);
+    EXPECT_TRUE(WaitFor([] { return Viewable(termWin) && !Iconic(termWin); }))
+        << "the xterm is not on the screen" << (Iconic(termWin) ? ": left iconified" : "");
 }
 
 } // namespace

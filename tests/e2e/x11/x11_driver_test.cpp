@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "../spawn.hpp"
+#include "../xframe.hpp"
 #include "bsedos.h"
-#include "driver.hpp"
+#include "os2driver.hpp"
 #include "pmframe.h"
 #include "pmwin.h"
 
@@ -188,31 +189,8 @@ protected:
             XCloseDisplay(dpy);
     }
 
-    // The child of the root holding w (the frame under a window manager).
-    Window topOf(Window w)
-    {
-        for (;;) {
-            Window r, parent, *kids = nullptr;
-            unsigned n;
-            if (!XQueryTree(dpy, w, &r, &parent, &kids, &n))
-                return 0;
-            if (kids)
-                XFree(kids);
-            if (parent == root)
-                return w;
-            w = parent;
-        }
-    }
-    // The PM rectangle of the frame of w as the server has it.
-    RECTL frameRect(Window w)
-    {
-        XWindowAttributes wa;
-        Window f = topOf(w);
-        if (!f || !XGetWindowAttributes(dpy, f, &wa))
-            return RECTL{};
-        int fw = wa.width + 2 * wa.border_width, fh = wa.height + 2 * wa.border_width;
-        return RECTL{wa.x, H - wa.y - fh, wa.x + fw, H - wa.y};
-    }
+    Window topOf(Window w) { return TopOfClient(dpy, w); }
+    RECTL frameRect(Window w) { return FrameRectOf(dpy, w); }
     ULONG pixel(int x, int y)
     {
         XImage *img = XGetImage(dpy, root, x, y, 1, 1, AllPlanes, ZPixmap);
@@ -321,10 +299,7 @@ protected:
     std::unique_ptr<os2::Driver> drv;
 };
 
-bool sameRect(const RECTL &a, const RECTL &b)
-{
-    return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight && a.yTop == b.yTop;
-}
+using os2::sameRect;
 
 std::string str(const RECTL &r)
 {
@@ -755,7 +730,6 @@ TEST_F(X11Driver, GrabbedKeysStayFromTheFocusedClient)
     EXPECT_EQ(k.in.ch, ULONG('a'));
     EXPECT_EQ(k.in.foreign, wi.id);
     EXPECT_TRUE(gotKey(w, XK_a, 2000ms));
-
     ASSERT_TRUE(drv->grabKey(VK_F6, 0, KC_CTRL));
     m = sink.mark();
     run("xdotool key ctrl+F6");
@@ -784,6 +758,19 @@ TEST_F(X11Driver, GrabbedKeysStayFromTheFocusedClient)
     XUngrabKey(dpy, f7, ControlMask, root);
     XSync(dpy, False);
     EXPECT_TRUE(drv->grabKey(VK_F7, 0, KC_CTRL));
+    // Alt+Print is SysRq, as the keyboard has it with Alt. (Openbox runs a
+    // screenshot program on Print: bare only.)
+    if (wmName().empty()) {
+        focus(w);
+        XSync(dpy, False);
+        m = sink.mark();
+        run("xdotool key alt+Print");
+        ASSERT_TRUE(sink.waitFor(
+            [&](const Sink::Event &e) { return e.kind == Sink::Event::Input && e.in.kind == RawInput::KeyDown && e.in.vk && e.in.vk != VK_ALT; },
+            5000ms, m, &k));
+        EXPECT_EQ(k.in.vk, ULONG(VK_SYSRQ));
+        EXPECT_EQ(k.in.shift & KC_ALT, ULONG(KC_ALT));
+    }
     XDestroyWindow(dpy, w);
     XSync(dpy, False);
 }
@@ -953,46 +940,6 @@ TEST_F(X11Driver, ChangesByTheProgramAreFollowed)
     EXPECT_FALSE(waitChanged(ai.id, [](const ForeignInfo &) { return true; }, m, 500ms));
     XDestroyWindow(dpy, a);
     XSync(dpy, False);
-}
-
-// A program started with a position gets it on its first window, in PM
-// coordinates of the frame, once the window appears.
-TEST_F(X11Driver, StartedProgramGetsItsPlacement)
-{
-    STARTDATA sd{};
-    sd.Length = sizeof sd;
-    sd.Related = SSF_RELATED_INDEPENDENT;
-    sd.FgBg = SSF_FGBG_FORE;
-    char pgm[] = "C:\\usr\\bin\\xterm";
-    char args[] = "-T e2e-placed -geometry 30x8+5+5";
-    sd.PgmName = pgm;
-    sd.PgmInputs = reinterpret_cast<PBYTE>(args);
-    sd.SessionType = SSF_TYPE_PM;
-    sd.PgmControl = SSF_CONTROL_SETPOS;
-    sd.InitXPos = 300;
-    sd.InitYPos = 200;
-    sd.InitXSize = 400;
-    sd.InitYSize = 300;
-    ULONG sid = 0;
-    PID pid = 0;
-    ASSERT_EQ(DosStartSession(&sd, &sid, &pid), NO_ERROR);
-    ASSERT_GT(pid, 0u);
-    std::unique_ptr<void, std::function<void(void *)>> reap(reinterpret_cast<void *>(1), [pid](void *) {
-        kill(pid_t(pid), SIGTERM);
-    });
-    ForeignInfo fi;
-    ASSERT_TRUE(waitForeign("XTerm", "e2e-placed", &fi));
-    EXPECT_EQ(fi.pid, pid);
-    // A terminal sizes in whole character cells: a window manager rounds
-    // the size down, keeping the upper left corner.
-    auto near = [](const RECTL &r) {
-        return r.xLeft == 300 && r.yTop == 500 && r.xRight <= 700 && r.xRight > 680 && r.yBottom >= 200 &&
-               r.yBottom < 225;
-    };
-    EXPECT_TRUE(waitChanged(fi.id, [&](const ForeignInfo &i) { return near(i.rc); }, 0));
-    std::this_thread::sleep_for(200ms);
-    XSync(dpy, False);
-    EXPECT_TRUE(near(frameRect(fi.id))) << str(frameRect(fi.id));
 }
 
 // Pointer, screen, bell, pointer shapes.

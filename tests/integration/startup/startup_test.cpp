@@ -145,19 +145,28 @@ TEST_F(ProgramRun, ProfileIsCreatedOnCloseAndReadBackWhileASecondCopyIsRefused)
     EXPECT_EQ(ReadFile(log2).find("3103\t"), std::string::npos) << "the profile was read back";
 }
 
-TEST_F(ProgramRun, QuitFromOutsideIsRefusedAsTheShellProcess)
+// As the shell process a quit from outside is refused; the session's end
+// (SIGTERM) is not: it closes, saving the profile, as the forced exit does.
+TEST_F(ProgramRun, QuitFromOutsideIsRefusedAsTheShellProcessButTheSessionEnds)
 {
     std::string log = dir + "/shell.log";
     pid_t pid = Start(log, "C:\\TOOLS\\ZEQ.EXE");
     ASSERT_TRUE(WaitUntilRunning(pid));
-    kill(pid, SIGTERM);
+    kill(pid, SIGINT);
     usleep(800 * 1000);
     int status;
     EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the shell process keeps running";
     EXPECT_NE(ReadFile(log).find("3113\tZeq: User Information\tZeq is running as the WPS (WorkPlace Shell) process."),
               std::string::npos) << ReadFile(log);
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    struct stat st;
+    EXPECT_NE(stat((dir + "/zeq.ini").c_str(), &st), 0) << "nothing saved yet";
+
+    kill(pid, SIGTERM);
+    ASSERT_EQ(WaitExit(pid, 20), 0) << ReadFile(log);
+    EXPECT_NE(ReadFile(log).find("256\tZeq - Vantrel\tAre you sure you want to close Zeq?"), std::string::npos)
+        << ReadFile(log);
+    ASSERT_EQ(stat((dir + "/zeq.ini").c_str(), &st), 0) << "the profile was not saved";
+    EXPECT_GT(st.st_size, 20);
 }
 
 TEST_F(ProgramRun, MissingOrOutdatedHookLibraryEndsTheStart)
@@ -185,6 +194,34 @@ TEST_F(ProgramRun, MissingOrOutdatedHookLibraryEndsTheStart)
         struct stat st;
         EXPECT_NE(stat((dir + "/zeq.ini").c_str(), &st), 0);
     }
+}
+
+// A menu of more entries than one menu level shows: one message at start,
+// the rest of the start as usual, and a quit from outside still ends the
+// program (after its confirmation).
+TEST_F(ProgramRun, AnOversizedMenuGivesOneMessageAndTheProgramStillQuits)
+{
+    {
+        std::ofstream cfg(dir + "/zeq.cfg", std::ios::binary);
+        cfg << "PROFILE START\r\n";
+        for (int i = 0; i < 40000; i++)
+            cfg << "MENUITEM\r\nPgmTitle: Program " << i << "\r\nPgmName: /bin/true\r\n";
+        cfg << "MENUCONTROL\r\nPgmTitle: Config ~Menu\r\nPROFILE END\r\n";
+    }
+    std::string log = dir + "/big.log";
+    pid_t pid = Start(log);
+    ASSERT_TRUE(WaitUntilRunning(pid));
+    kill(pid, SIGTERM);
+    ASSERT_EQ(WaitExit(pid, 20), 0);
+    std::string boxes = ReadFile(log);
+    size_t n = 0;
+    for (size_t at = boxes.find("3106\t"); at != std::string::npos; at = boxes.find("3106\t", at + 1))
+        n++;
+    EXPECT_EQ(n, 1u) << boxes;
+    EXPECT_NE(boxes.find("3106\tZeq: User Information\tThe menu holds more entries than the popup menu can show"),
+              std::string::npos) << boxes;
+    EXPECT_EQ(boxes.find("3100\t"), std::string::npos) << "no menu errors";
+    EXPECT_NE(boxes.find("Are you sure you want to close Zeq?"), std::string::npos) << boxes;
 }
 
 } // namespace

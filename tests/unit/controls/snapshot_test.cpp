@@ -100,3 +100,120 @@ TEST_F(SnapshotTest, DroppedComboBoxShowsItsListBelowTheField)
 }
 
 } // namespace
+
+namespace {
+
+// Text shown by every control that draws it, at the sizes dialogs give
+// them: the parts below the baseline (descenders, underscores) must show.
+// Each kind is made four times side by side with the same geometry: no
+// text, "acemn " (nothing below the baseline), "gjpqy " and "gjpqy_"; the
+// rows where two of them differ tell where the glyphs are.
+using Fill = void (*)(HWND, PCSZ);
+
+void fillText(HWND hwnd, PCSZ text) { WinSetWindowText(hwnd, text); }
+void fillList(HWND hwnd, PCSZ text)
+{
+    if (*text)
+        WinSendMsg(hwnd, LM_INSERTITEM, MPFROMLONG((USHORT)LIT_END), MPFROMP(text));
+}
+void fillCombo(HWND hwnd, PCSZ text)
+{
+    fillList(hwnd, text);
+    if (*text)
+        WinSendMsg(hwnd, LM_SELECTITEM, MPFROMLONG(0), MPFROMLONG(TRUE));
+}
+void fillSpin(HWND hwnd, PCSZ text)
+{
+    static PSZ items[4];
+    static int n;
+    items[n % 4] = (PSZ)text;
+    WinSendMsg(hwnd, SPBM_SETARRAY, MPFROMP(&items[n % 4]), MPFROMLONG(1));
+    n++;
+}
+void fillMenu(HWND hwnd, PCSZ text)
+{
+    MENUITEM mi = {MIT_END, MIS_TEXT, 0, 1, NULLHANDLE, 0};
+    WinSendMsg(hwnd, MM_INSERTITEM, MPFROMP(&mi), MPFROMP(text));
+}
+
+struct TextKind {
+    const char *what;
+    PCSZ cls;
+    ULONG style;
+    LONG cy;            // character heights (dialog units / 8) when < 10, else pixels;
+                        // negative: the system value -cy, as a frame gives it
+    Fill fill;
+};
+
+// The lowest screen row (PM y) in which the two areas differ; -1 when none.
+LONG lowestDifference(const Screen &s, LONG xa, LONG xb, LONG y0, LONG cx, LONG cy)
+{
+    for (LONG y = y0; y < y0 + cy; ++y)
+        for (LONG x = 0; x < cx; ++x)
+            if (s.pixel(xa + x, y) != s.pixel(xb + x, y))
+                return y;
+    return -1;
+}
+
+TEST_F(SnapshotTest, TextKeepsItsDescenders)
+{
+    const TextKind kinds[] = {
+        {"entry field", WC_ENTRYFIELD, ES_MARGIN | ES_AUTOSCROLL, 1, fillText},
+        {"entry field, no margin", WC_ENTRYFIELD, 0, 1, fillText},
+        {"static", WC_STATIC, SS_TEXT | DT_LEFT | DT_VCENTER, 1, fillText},
+        {"group box", WC_STATIC, SS_GROUPBOX, 24, fillText},
+        {"push button", WC_BUTTON, BS_PUSHBUTTON, 2, fillText},
+        {"check box", WC_BUTTON, BS_AUTOCHECKBOX, 1, fillText},
+        {"radio button", WC_BUTTON, BS_AUTORADIOBUTTON, 1, fillText},
+        {"list box", WC_LISTBOX, 0, 24, fillList},
+        {"spin button", WC_SPINBUTTON, SPBS_MASTER | SPBS_READONLY, 1, fillSpin},
+        {"mle", WC_MLE, MLS_BORDER, 24, fillText},
+        {"title bar", WC_TITLEBAR, 0, -SV_CYTITLEBAR, fillText},
+        {"action bar", WC_MENU, MS_ACTIONBAR, -SV_CYMENU, fillMenu},
+        {"combo box", WC_COMBOBOX, CBS_DROPDOWNLIST, 1, fillCombo},
+    };
+    const PCSZ texts[] = {"", "acemn ", "gjpqy ", "gjpqy_"};
+    // A dialog's character height: its dialog units of 8.
+    POINTL du{0, 8};
+    WinMapDlgPoints(owner, &du, 1, TRUE);
+    LONG cyChar = du.y > 0 ? du.y : 14;
+    // One row a kind, top down; a combo box's window holds its list below
+    // the field, so it comes last.
+    struct Row { const TextKind *kind; LONG y, cy; };
+    std::vector<Row> rows;
+    LONG y = 560;
+    WinSetWindowPos(owner, HWND_TOP, 0, 0, 460, y, SWP_SIZE);
+    for (const TextKind &k : kinds) {
+        LONG cy = k.cy < 0 ? WinQuerySysValue(HWND_DESKTOP, -k.cy) : k.cy < 10 ? k.cy * cyChar : k.cy;
+        LONG cyWindow = k.cls == WC_COMBOBOX ? cy + 80 : cy;
+        y -= cyWindow + 8;
+        for (int i = 0; i < 4; i++) {
+            HWND h = make(k.cls, "", k.style, 5 + i * 112, y, 105, cyWindow, (ULONG)(100 + rows.size() * 4 + i));
+            k.fill(h, texts[i]);
+        }
+        rows.push_back({&k, y, cyWindow});
+    }
+    pump();
+    EXPECT_FALSE(os2test::snapshotWindow(owner, "controls_descenders").empty());
+
+    Screen s;
+    SWP swp;
+    WinQueryWindowPos(owner, &swp);
+    for (const Row &r : rows) {
+        const TextKind *k = r.kind;
+        // An action bar's bottom line shows beside its items only: the
+        // text is looked for above it.
+        LONG skip = k->cls == WC_MENU ? 1 : 0;
+        LONG y0 = swp.y + r.y + skip, x0 = swp.x + 5, cy = r.cy - skip;
+        // Baseline: the lowest row of "acemn "; descenders: of "gjpqy ".
+        LONG base = lowestDifference(s, x0 + 112, x0, y0, 105, cy);
+        LONG desc = lowestDifference(s, x0 + 224, x0, y0, 105, cy);
+        LONG under = lowestDifference(s, x0 + 336, x0 + 224, y0, 105, cy);
+        ASSERT_GE(base, 0) << k->what << ": no text drawn";
+        EXPECT_GE(base - desc, 2) << k->what << ": descenders cut";
+        EXPECT_GE(under, 0) << k->what << ": the underscore is not drawn";
+        EXPECT_LT(under, base) << k->what << ": the underscore is cut";
+    }
+}
+
+} // namespace

@@ -2,7 +2,7 @@
 // journal, the log file and the automatic answer of the platform settings.
 #include "dlgtest.hpp"
 #include "snapshot.hpp"
-#include "driver.hpp"
+#include "os2driver.hpp"
 #include "os2test_wm.h"
 
 #include <gtest/gtest-spi.h>

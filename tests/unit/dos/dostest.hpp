@@ -5,7 +5,7 @@
 #pragma once
 
 #include "os2.h"
-#include "dosinternal.hpp"
+#include "os2test_dos.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ public:
         std::string map = "A:=" + r + "/a:removable;C:=" + r + "/c;D:=" + r + "/d:cdrom;E:=" + r +
                           "/e;H:=" + helperDir() + ";Z:=/";
         setenv("OS2_DRIVES", map.c_str(), 1);
-        os2::reloadDriveMap();
+        os2test::reloadDriveMap();
         DosSetDefaultDisk(3);
         DosSetCurrentDir("\\");
     }

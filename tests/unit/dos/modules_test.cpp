@@ -49,9 +49,9 @@ TEST(Modules, LoadByNameFromTheCurrentDirectory)
     EXPECT_EQ(found, hmod);
     void *dl = nullptr;
     std::string host;
-    ASSERT_TRUE(os2::moduleInfo(hmod, &dl, &host));
+    ASSERT_TRUE(os2test::moduleInfo(hmod, &dl, &host));
     EXPECT_EQ(host, dostest::helper("zeqtestmod.so"));
-    EXPECT_EQ(os2::moduleFromDlHandle(dl), hmod);
+    EXPECT_EQ(os2test::moduleFromDlHandle(dl), hmod);
 
     // Two loads, two frees; then the handle is gone.
     EXPECT_EQ(DosFreeModule(hmod), (APIRET)NO_ERROR);
@@ -101,7 +101,7 @@ TEST(Modules, Doscall1SetsTheExtendedLibpath)
     EXPECT_STREQ(buf, "C:\\DLL");
     ASSERT_EQ(DosQueryExtLIBPATH(buf, END_LIBPATH), (APIRET)NO_ERROR);
     EXPECT_STREQ(buf, "E:\\LIB;C:\\DLL");
-    EXPECT_EQ(os2::extLibpath(END_LIBPATH), "E:\\LIB;C:\\DLL");
+    EXPECT_EQ(os2test::extLibpath(END_LIBPATH), "E:\\LIB;C:\\DLL");
     EXPECT_EQ(pfnSet("", BEGIN_LIBPATH), (APIRET)NO_ERROR);
     EXPECT_EQ(pfnSet(nullptr, END_LIBPATH), (APIRET)NO_ERROR);
     ASSERT_EQ(pfnQuery(buf, END_LIBPATH), (APIRET)NO_ERROR);

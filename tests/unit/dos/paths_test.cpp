@@ -43,29 +43,29 @@ TEST(Paths, ResolveWithCaseInsensitiveLookup)
     };
     for (const auto &c : cases) {
         std::string host;
-        EXPECT_EQ(os2::hostPath(c.os2, host), c.rc) << c.os2;
+        EXPECT_EQ(os2test::hostPath(c.os2, host), c.rc) << c.os2;
         if (c.host) {
             EXPECT_EQ(host, root() + c.host) << c.os2;
         }
     }
     std::string longPath = "C:\\" + std::string(300, 'x');
     std::string host;
-    EXPECT_EQ(os2::hostPath(longPath.c_str(), host), (ULONG)ERROR_FILENAME_EXCED_RANGE);
+    EXPECT_EQ(os2test::hostPath(longPath.c_str(), host), (ULONG)ERROR_FILENAME_EXCED_RANGE);
 }
 
 TEST(Paths, HostPathsBackToOs2Form)
 {
-    EXPECT_EQ(os2::os2Path(root() + "/c/docs/readme.txt"), "C:\\docs\\readme.txt");
-    EXPECT_EQ(os2::os2Path(root() + "/e"), "E:\\");
-    EXPECT_EQ(os2::os2Path(root() + "/e/sub/"), "E:\\sub");
+    EXPECT_EQ(os2test::os2Path(root() + "/c/docs/readme.txt"), "C:\\docs\\readme.txt");
+    EXPECT_EQ(os2test::os2Path(root() + "/e"), "E:\\");
+    EXPECT_EQ(os2test::os2Path(root() + "/e/sub/"), "E:\\sub");
     // The deepest drive wins over Z: = /.
-    EXPECT_EQ(os2::os2Path(dostest::helper("recordargs")), "H:\\recordargs");
-    EXPECT_EQ(os2::os2Path("/etc/passwd"), "Z:\\etc\\passwd");
+    EXPECT_EQ(os2test::os2Path(dostest::helper("recordargs")), "H:\\recordargs");
+    EXPECT_EQ(os2test::os2Path("/etc/passwd"), "Z:\\etc\\passwd");
     // A sibling directory whose name starts like a drive's is not on it.
     std::string sibling = root() + "/cx", expect = "Z:";
     for (char ch : sibling)
         expect += ch == '/' ? '\\' : ch;
-    EXPECT_EQ(os2::os2Path(sibling), expect);
+    EXPECT_EQ(os2test::os2Path(sibling), expect);
 }
 
 TEST(Paths, PerDriveCurrentDirectories)
@@ -88,7 +88,7 @@ TEST(Paths, PerDriveCurrentDirectories)
     EXPECT_EQ(queryDir(0), "sub");
     EXPECT_EQ(std::string(getcwd(cwd, sizeof cwd)), root() + "/e/sub");
     std::string host;
-    EXPECT_EQ(os2::hostPath("C:readme.txt", host), (ULONG)NO_ERROR);   // C's own directory
+    EXPECT_EQ(os2test::hostPath("C:readme.txt", host), (ULONG)NO_ERROR);   // C's own directory
     EXPECT_EQ(host, root() + "/c/docs/readme.txt");
     ASSERT_EQ(DosSetDefaultDisk(3), (APIRET)NO_ERROR);
     EXPECT_EQ(queryDir(0), "docs");

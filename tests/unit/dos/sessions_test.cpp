@@ -64,8 +64,8 @@ TEST(Sessions, ArgumentsEnvironmentDirectoryAndLibpath)
     EXPECT_EQ(r.cwd, root() + "/c/docs");
     EXPECT_EQ(s.object[0], 0);
     // The placement asked for is kept for the display side, once.
-    os2::PendingPlacement pp{};
-    EXPECT_FALSE(os2::takePendingPlacement(pid, &pp));
+    os2test::PendingPlacement pp{};
+    EXPECT_FALSE(os2test::takePendingPlacement(pid, &pp));
 
     DosSetExtLIBPATH(nullptr, BEGIN_LIBPATH);
     DosSetExtLIBPATH(nullptr, END_LIBPATH);
@@ -90,15 +90,15 @@ TEST(Sessions, InheritedEnvironmentBackgroundAndPlacement)
     ASSERT_TRUE(r.complete);
     EXPECT_EQ(r.env["ZEQ_SESSION_MARK"], "inherited");
     EXPECT_EQ(r.argv.size(), 2u);
-    os2::PendingPlacement pp{};
-    ASSERT_TRUE(os2::takePendingPlacement(pid, &pp));
+    os2test::PendingPlacement pp{};
+    ASSERT_TRUE(os2test::takePendingPlacement(pid, &pp));
     EXPECT_EQ(pp.control, (ULONG)(SSF_CONTROL_SETPOS | SSF_CONTROL_INVISIBLE));
     EXPECT_EQ(pp.x, -20);
     EXPECT_EQ(pp.y, 30);
     EXPECT_EQ(pp.cx, 400);
     EXPECT_EQ(pp.cy, 300);
     EXPECT_EQ(pp.fgbg, (ULONG)SSF_FGBG_BACK);
-    EXPECT_FALSE(os2::takePendingPlacement(pid, &pp));
+    EXPECT_FALSE(os2test::takePendingPlacement(pid, &pp));
     unsetenv("ZEQ_SESSION_MARK");
 }
 
@@ -135,6 +135,38 @@ TEST(Sessions, TextSessionsRunThroughTheRunner)
     EXPECT_EQ(d.run(), (APIRET)ERROR_FILE_NOT_FOUND);
     EXPECT_STREQ(d.object, "/nonexistent/dosemu");
     unsetenv("OS2_RUNNER_DOS");
+    unsetenv("RECORDARGS_OUT");
+}
+
+// A DOS or Windows session's block holds DOS settings: the runner gets the
+// inherited environment, each setting beside it as DOSSETTING_NAME.
+TEST(Sessions, DosSettingsJoinTheInheritedEnvironment)
+{
+    std::string out = outFile("dosenv");
+    setenv("RECORDARGS_OUT", out.c_str(), 1);
+    setenv("ZEQ_SESSION_MARK", "inherited", 1);
+    setenv("DOSSETTING_DOS_FILES", "stale", 1);
+    setenv("OS2_RUNNER_DOS", dostest::helper("recordargs").c_str(), 1);
+    setenv("OS2_RUNNER_WIN", dostest::helper("recordargs").c_str(), 1);
+    for (ULONG type : {(ULONG)SSF_TYPE_VDM, (ULONG)SSF_TYPE_WINDOWEDVDM, (ULONG)PROG_31_ENHSEAMLESSCOMMON}) {
+        unlink(out.c_str());
+        Start s("H:\\RECORDARGS", "");
+        s.sd.SessionType = (USHORT)type;
+        s.env = std::string("DOS_FILES=30") + '\0' + "DOS_DEVICE=C:\\A.SYS\nC:\\B.SYS" + '\0' + "NOVALUE" + '\0' +
+                '\0';
+        ASSERT_EQ(s.run(), (APIRET)NO_ERROR) << s.object;
+        dostest::Record r = dostest::readRecord(out);
+        ASSERT_TRUE(r.complete) << type;
+        EXPECT_EQ(r.env["ZEQ_SESSION_MARK"], "inherited") << type;
+        EXPECT_EQ(r.env["DOSSETTING_DOS_FILES"], "30") << type;
+        EXPECT_EQ(r.env["DOSSETTING_DOS_DEVICE"], "C:\\A.SYS\nC:\\B.SYS") << type;
+        EXPECT_EQ(r.env.count("DOS_FILES"), 0u) << type;
+        EXPECT_EQ(r.env.count("DOSSETTING_NOVALUE"), 0u) << type;
+    }
+    unsetenv("OS2_RUNNER_DOS");
+    unsetenv("OS2_RUNNER_WIN");
+    unsetenv("DOSSETTING_DOS_FILES");
+    unsetenv("ZEQ_SESSION_MARK");
     unsetenv("RECORDARGS_OUT");
 }
 
@@ -226,8 +258,9 @@ std::string mzWith(const char *sig, size_t headerSize)
     return b;
 }
 
-// A 32-bit ELF program; with lib, a dynamic section that needs it.
-std::string elf(const char *lib)
+// A 32-bit ELF program; with lib, a dynamic section that needs it, and
+// with runpath a DT_RUNPATH.
+std::string elf(const char *lib, const char *runpath = nullptr)
 {
     std::string b(52, '\0');
     b[0] = 0x7f; b[1] = 'E'; b[2] = 'L'; b[3] = 'F';
@@ -239,15 +272,19 @@ std::string elf(const char *lib)
     put16(b, 44, lib ? 2 : 0);
     if (!lib)
         return b;
-    size_t ph = 52, dyn = 52 + 64, str = dyn + 32;
+    size_t ph = 52, dyn = 52 + 64, str = dyn + 40;
     std::string strtab = std::string("\0", 1) + lib + std::string("\0", 1);
+    size_t rp = strtab.size();
+    if (runpath)
+        strtab += runpath + std::string("\0", 1);
     b.resize(str + strtab.size(), '\0');
     put32(b, ph, 1);  put32(b, ph + 4, 0); put32(b, ph + 8, 0x8048000); put32(b, ph + 16, b.size());
-    put32(b, ph + 32, 2); put32(b, ph + 36, dyn); put32(b, ph + 40, 0x8048000 + dyn); put32(b, ph + 48, 32);
+    put32(b, ph + 32, 2); put32(b, ph + 36, dyn); put32(b, ph + 40, 0x8048000 + dyn); put32(b, ph + 48, 40);
     put32(b, dyn, 1);      put32(b, dyn + 4, 1);                     // DT_NEEDED
     put32(b, dyn + 8, 5);  put32(b, dyn + 12, 0x8048000 + str);      // DT_STRTAB
     put32(b, dyn + 16, 10); put32(b, dyn + 20, strtab.size());       // DT_STRSZ
-    put32(b, dyn + 24, 0);                                           // DT_NULL
+    put32(b, dyn + 24, runpath ? 29 : 0); put32(b, dyn + 28, rp);   // DT_RUNPATH
+    put32(b, dyn + 32, 0);                                           // DT_NULL
     std::memcpy(&b[str], strtab.data(), strtab.size());
     return b;
 }
@@ -288,7 +325,17 @@ TEST(AppType, FromExecutableHeaders)
     put32(badElf, 28, 0x7ffffff0);
     put16(badElf, 44, 3);
 
-    struct { const char *name; std::string bytes; APIRET rc; ULONG flags; } cases[] = {
+    std::string win30p = win2;
+    put16(win30p, 0x80 + 0x0c, 0x0008);          // runs in protected mode only
+    std::string hugeNe = mzWith("NE", 0);
+    put32(hugeNe, 0x3c, 0xfffffffe);
+    // Section headers that lie: a count far past the end of the file.
+    std::string badSect = elf("libm.so.6");
+    put32(badSect, 32, 0x40);
+    put16(badSect, 46, 40);
+    put16(badSect, 48, 0xffff);
+
+    struct { const char *name; std::string bytes; APIRET rc; ULONG flags; mode_t mode = 0644; } cases[] = {
         {"os2pm.exe", ne, NO_ERROR, FAPPTYP_WINDOWAPI},
         {"os2lib.dll", neDll, NO_ERROR, FAPPTYP_DLL},
         {"win31.exe", win, NO_ERROR, FAPPTYP_WINDOWSPROT | FAPPTYP_WINDOWSPROT31},
@@ -300,9 +347,18 @@ TEST(AppType, FromExecutableHeaders)
         {"pe.dll", peDll, NO_ERROR, FAPPTYP_WINDOWSPROT | FAPPTYP_WINDOWSPROT31 | FAPPTYP_DLL},
         {"dos.exe", dos, NO_ERROR, FAPPTYP_DOS},
         {"tool", elf(nullptr), NO_ERROR, FAPPTYP_WINDOWCOMPAT | FAPPTYP_32BIT},
-        {"xapp", elf("libX11.so.6"), NO_ERROR, FAPPTYP_WINDOWAPI | FAPPTYP_32BIT},
+        // Linking the X library alone does not make a program windowed.
+        {"xtool", elf("libX11.so.6"), NO_ERROR, FAPPTYP_WINDOWCOMPAT | FAPPTYP_32BIT},
+        // Reaching window creation through a library of its own does.
+        {"xapp", elf("libos2.so", ZEQ_BIN_DIR), NO_ERROR, FAPPTYP_WINDOWAPI | FAPPTYP_32BIT},
+        {"xorigin", elf("libos2.so", "$ORIGIN/lib"), NO_ERROR, FAPPTYP_WINDOWAPI | FAPPTYP_32BIT},
+        {"xmissing", elf("libos2.so", "$ORIGIN/none"), NO_ERROR, FAPPTYP_WINDOWCOMPAT | FAPPTYP_32BIT},
         {"mapp", elf("libm.so.6"), NO_ERROR, FAPPTYP_WINDOWCOMPAT | FAPPTYP_32BIT},
-        {"script", "#!/bin/sh\necho\n", NO_ERROR, FAPPTYP_WINDOWCOMPAT},
+        {"script", "#!/bin/sh\necho\n", NO_ERROR, FAPPTYP_WINDOWCOMPAT, 0755},
+        {"noexec", "#!/bin/sh\necho\n", ERROR_INVALID_EXE_SIGNATURE, 0},
+        {"win30p.exe", win30p, NO_ERROR, FAPPTYP_WINDOWSPROT},
+        {"hugene.exe", hugeNe, ERROR_BAD_EXE_FORMAT, 0},
+        {"badsect", badSect, NO_ERROR, FAPPTYP_WINDOWCOMPAT | FAPPTYP_32BIT},
         {"run.cmd", "@echo off\r\n", NO_ERROR, FAPPTYP_WINDOWCOMPAT},
         {"run.bat", "@echo off\r\n", NO_ERROR, FAPPTYP_DOS},
         {"tiny.com", "\xcd\x20", NO_ERROR, FAPPTYP_DOS},
@@ -315,8 +371,13 @@ TEST(AppType, FromExecutableHeaders)
         {"readme.txt", "just text", ERROR_INVALID_EXE_SIGNATURE, 0},
         {"empty.exe", "", ERROR_INVALID_EXE_SIGNATURE, 0},
     };
+    mkdir((root() + "/c/work/lib").c_str(), 0755);
+    symlink(ZEQ_BIN_DIR "/libos2.so", (root() + "/c/work/lib/libos2.so").c_str());
+    setenv("XDG_DATA_DIRS", (root() + "/nodesktop").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root() + "/nodesktop").c_str(), 1);
     for (const auto &c : cases) {
         dostest::writeFile(root() + "/c/work/" + c.name, c.bytes);
+        chmod((root() + "/c/work/" + c.name).c_str(), c.mode);
         std::string os2 = std::string("C:\\WORK\\") + c.name;
         ULONG flags = 0xdead;
         EXPECT_EQ(DosQueryAppType(os2.c_str(), &flags), c.rc) << c.name;
@@ -331,6 +392,80 @@ TEST(AppType, FromExecutableHeaders)
     EXPECT_EQ(flags, (ULONG)FAPPTYP_WINDOWAPI);
     EXPECT_EQ(DosQueryAppType("C:\\WORK\\NONE.EXE", &flags), (APIRET)ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(DosQueryAppType("C:\\WORK", &flags), (APIRET)ERROR_ACCESS_DENIED);
+}
+
+// Real programs of the machine: desktop entries decide where they name the
+// program, the libraries it reaches decide otherwise.
+TEST(AppType, RealProgramsDesktopEntriesAndOddFiles)
+{
+    struct Real { const char *name; ULONG type; } reals[] = {
+        {"xdotool", FAPPTYP_WINDOWCOMPAT},   // links libX11, creates no window
+        {"xprop", FAPPTYP_WINDOWCOMPAT},
+        {"xclock", FAPPTYP_WINDOWAPI},       // through the X toolkit
+        {"display", FAPPTYP_WINDOWAPI},      // through its imaging library
+    };
+    setenv("XDG_DATA_DIRS", (root() + "/nodesktop").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root() + "/nodesktop").c_str(), 1);
+    for (const Real &r : reals) {
+        ULONG flags = 0;
+        ASSERT_EQ(DosQueryAppType(r.name, &flags), (APIRET)NO_ERROR) << r.name;
+        EXPECT_EQ(flags & FAPPTYP_EXETYPE, r.type) << r.name;
+    }
+    // A crafted program that imports XCreateWindow itself.
+    std::string own = root() + "/c/work/ownwin";
+    std::string cmd = "cp '" ZEQ_SOURCE_DIR "/tests/fuzz/seeds/apptype/elf' '" + own + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    ULONG own_flags = 0;
+    EXPECT_EQ(DosQueryAppType("C:\\WORK\\OWNWIN", &own_flags), (APIRET)NO_ERROR);
+    EXPECT_EQ(own_flags, (ULONG)(FAPPTYP_WINDOWAPI | FAPPTYP_32BIT));
+
+    // The installed entries: display's names it (Terminal=false).
+    unsetenv("XDG_DATA_DIRS");
+    ULONG flags = 0;
+    EXPECT_EQ(DosQueryAppType("display", &flags), (APIRET)NO_ERROR);
+    EXPECT_EQ(flags & FAPPTYP_EXETYPE, (ULONG)FAPPTYP_WINDOWAPI);
+
+    // Entries of our own: Terminal decides over the libraries, by Exec
+    // (quoted, with a blank in the path) or TryExec.
+    std::string apps = root() + "/share/applications", work = root() + "/c/my tools";
+    mkdir((root() + "/share").c_str(), 0755);
+    mkdir(apps.c_str(), 0755);
+    mkdir(work.c_str(), 0755);
+    dostest::writeFile(work + "/viewer", elf(nullptr));
+    dostest::writeFile(work + "/monitor", elf("libos2.so", ZEQ_BIN_DIR));
+    chmod((work + "/viewer").c_str(), 0755);
+    chmod((work + "/monitor").c_str(), 0755);
+    dostest::writeFile(apps + "/viewer.desktop",
+                       "[Desktop Entry]\nType=Application\nExec=\"" + work + "/viewer\" %f\nTerminal=false\n");
+    dostest::writeFile(apps + "/monitor.desktop", "[Desktop Entry]\nTryExec=" + work +
+                                                      "/monitor\nExec=sh -c x\nTerminal=true\n"
+                                                      "[Desktop Action x]\nTerminal=false\n");
+    setenv("XDG_DATA_DIRS", (root() + "/share").c_str(), 1);
+    EXPECT_EQ(DosQueryAppType("C:\\MY TOOLS\\VIEWER", &flags), (APIRET)NO_ERROR);
+    EXPECT_EQ(flags & FAPPTYP_EXETYPE, (ULONG)FAPPTYP_WINDOWAPI);
+    EXPECT_EQ(DosQueryAppType("C:\\MY TOOLS\\MONITOR", &flags), (APIRET)NO_ERROR);
+    EXPECT_EQ(flags & FAPPTYP_EXETYPE, (ULONG)FAPPTYP_WINDOWCOMPAT);
+    unsetenv("XDG_DATA_DIRS");
+    unsetenv("XDG_DATA_HOME");
+
+    // Files that are not programs: refused, never read past their end or waited on.
+    std::string odd = root() + "/c/odd";
+    mkdir(odd.c_str(), 0755);
+    ASSERT_EQ(mkfifo((odd + "/pipe").c_str(), 0644), 0);
+    dostest::writeFile(odd + "/locked.exe", mzWith("NE", 0x40));
+    chmod((odd + "/locked.exe").c_str(), 0);
+    dostest::writeFile(odd + "/Gr\xc3\xbcn Prog", "#!/bin/sh\n");
+    chmod((odd + "/Gr\xc3\xbcn Prog").c_str(), 0755);
+    struct Odd { const char *path; APIRET rc; } odds[] = {
+        {"C:\\ODD\\PIPE", ERROR_ACCESS_DENIED},
+        {"C:\\ODD", ERROR_ACCESS_DENIED},
+        {"C:\\ODD\\LOCKED.EXE", getuid() == 0 ? (APIRET)NO_ERROR : (APIRET)ERROR_ACCESS_DENIED},
+        {"C:\\ODD\\Gr\xc3\xbcn Prog", NO_ERROR},
+    };
+    for (const Odd &o : odds) {
+        flags = 0;
+        EXPECT_EQ(DosQueryAppType(o.path, &flags), o.rc) << o.path;
+    }
 }
 
 // ---- shell services -------------------------------------------------------

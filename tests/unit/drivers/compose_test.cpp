@@ -51,9 +51,9 @@ TEST_F(MemoryDriverTest, SurfacesComposeInStackOrderAndOnlyWhenVisible)
     EXPECT_EQ(md->screenPixel(150, 150), kRed);
     EXPECT_EQ(md->screenPixel(350, 350), kGreen);
 
-    md->restackSurface(b, a);                       // b behind a
+    md->restackSurface(b, os2::StackRef{a, 0});     // b behind a
     EXPECT_EQ(md->screenPixel(250, 250), kRed);
-    md->restackSurface(b, NULLHANDLE);              // b on top again
+    md->restackSurface(b, os2::StackRef{});         // b on top again
     EXPECT_EQ(md->screenPixel(250, 250), kGreen);
 
     md->showSurface(b, false);
@@ -96,9 +96,12 @@ TEST_F(MemoryDriverTest, ForeignWindowsShareTheStackAndDrawAsPlainFrames)
     md->activateForeign(id);
     EXPECT_EQ(md->screenPixel(380, 290), 0x000080u) << "the active title bar";
 
-    md->restackSurface(ours, NULLHANDLE);
+    md->restackSurface(ours, os2::StackRef{});
     EXPECT_EQ(md->screenPixel(200, 150), kRed);
     EXPECT_EQ(md->screenPixel(350, 150), 0xFFFFFFu);
+    md->restackSurface(ours, os2::StackRef{0, id});  // behind the foreign window
+    EXPECT_EQ(md->screenPixel(200, 150), 0xFFFFFFu);
+    md->restackSurface(ours, os2::StackRef{});
 
     md->applyForeign({os2::ForeignOp{id, SWP_MINIMIZE}});
     EXPECT_EQ(md->screenPixel(350, 150), md->desktopColor()) << "a minimized window is not drawn";

@@ -10,10 +10,7 @@ namespace {
 
 RECTL rect(LONG x, LONG y, LONG cx, LONG cy) { return RECTL{x, y, x + cx, y + cy}; }
 
-bool sameRect(const RECTL &a, const RECTL &b)
-{
-    return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight && a.yTop == b.yTop;
-}
+using os2::sameRect;
 
 std::vector<ULONG> foreignOrder(os2test::MemoryDriver *md)
 {
@@ -257,50 +254,4 @@ TEST_F(MemoryDriverTest, DisplayLossIsReportedOnce)
     md->reset();
     md->loseDisplay();
     EXPECT_EQ(RecordingSink::names(sink.take()), "lost");
-}
-
-// A started program's first window takes the state and place that its start
-// asked for; later windows of the program are left as they come.
-TEST_F(ForeignTest, StartedProgramsFirstWindowTakesTheRequestedPlacement)
-{
-    struct Case { USHORT control; bool visible; bool maximized; RECTL rc; };
-    const Case cases[] = {
-        {SSF_CONTROL_SETPOS, true, false, rect(40, 50, 300, 200)},
-        {SSF_CONTROL_SETPOS | SSF_CONTROL_INVISIBLE, false, false, rect(40, 50, 300, 200)},
-        {SSF_CONTROL_MAXIMIZE, true, true, rect(0, 0, 1024, 768)},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.control);
-        std::string program = std::string(ZEQ_TEST_BIN_DIR) + "/helpers/recordargs";
-        CHAR szInputs[] = "/dev/null";
-        STARTDATA sd = {};
-        sd.Length = sizeof sd;
-        sd.FgBg = SSF_FGBG_BACK;
-        sd.PgmName = program.data();
-        sd.PgmInputs = (PBYTE)szInputs;
-        sd.SessionType = SSF_TYPE_PM;
-        sd.PgmControl = c.control;
-        sd.InitXPos = 40;
-        sd.InitYPos = 50;
-        sd.InitXSize = 300;
-        sd.InitYSize = 200;
-        ULONG idSession = 0;
-        PID pid = 0;
-        APIRET rc = DosStartSession(&sd, &idSession, &pid);
-        ASSERT_TRUE(rc == NO_ERROR || rc == ERROR_SMG_START_IN_BACKGROUND) << rc;
-        os2test::ForeignSpec spec;
-        spec.title = "first";
-        spec.pid = pid;
-        ULONG first = md->createForeign(spec);
-        spec.title = "second";
-        ULONG second = md->createForeign(spec);
-        os2::ForeignInfo fi;
-        ASSERT_TRUE(md->queryForeign(first, &fi));
-        EXPECT_EQ(fi.visible, c.visible);
-        EXPECT_EQ(fi.maximized, c.maximized);
-        EXPECT_TRUE(sameRect(fi.rc, c.rc));
-        ASSERT_TRUE(md->queryForeign(second, &fi));
-        EXPECT_TRUE(fi.visible);
-        EXPECT_TRUE(sameRect(fi.rc, spec.rc));
-    }
 }

@@ -2,7 +2,7 @@
 // fixture running a fresh memory driver against it (no window manager).
 #pragma once
 
-#include "driver.hpp"
+#include "os2driver.hpp"
 #include "os2test_driver.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // System values and pointers.
 #include "frame_fixture.hpp"
-#include "gpi_bitmap.hpp"
+#include "os2test_gpi.h"
 
 #include <cstring>
 #include <vector>
@@ -137,7 +137,7 @@ TEST_F(Pointers, LoadedFromResources)
 TEST_F(Pointers, CreatedFromABitmap)
 {
     cairo_surface_t *img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
-    HBITMAP hbm = os2::gpiBitmapFromSurface(img);
+    HBITMAP hbm = os2test::gpiBitmapFromSurface(img);
     cairo_surface_destroy(img);
     ASSERT_TRUE(hbm);
     HPOINTER hptr = WinCreatePointer(HWND_DESKTOP, hbm, TRUE, 3, 4);

@@ -1,7 +1,8 @@
 // Bitmap, icon and pointer files made here byte by byte, good and damaged;
 // bitmap handles, blits and WinDrawBitmap.
 #include "gpi_fixture.hpp"
-#include "gpi_bitmap.hpp"
+#include "../../../platform/internal/gpi_bitmap.hpp"
+#include "os2test_gpi.h"
 
 #include <cstring>
 #include <vector>
@@ -420,7 +421,7 @@ TEST(GpiBitmapHandle, PointerComposedFromMaskBitmap)
     // rows bottom-up: XOR {0,1} {0,0}, AND {0,0} {1,1}
     BYTE bits[16] = {0x40, 0, 0, 0, 0x00, 0, 0, 0, 0x00, 0, 0, 0, 0xC0, 0, 0, 0};
     HBITMAP hbm = GpiCreateBitmap(m.hps, &info.h, CBM_INIT, bits, (PBITMAPINFO2)&info);
-    cairo_surface_t *img = os2::gpiComposePointer(hbm, NULLHANDLE);
+    cairo_surface_t *img = os2test::gpiComposePointer(hbm, NULLHANDLE);
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(cairo_image_surface_get_height(img), 2);
     EXPECT_EQ(pel(img, 0, 0), 0xFF000000u);

@@ -1,6 +1,6 @@
 // The call journal, and window PSs on a part of a top-level surface.
 #include "gpi_fixture.hpp"
-#include "gpi_bridge.hpp"
+#include "os2test_gpi.h"
 #include "os2test_driver.h"
 
 #include <cairo.h>
@@ -117,12 +117,8 @@ TEST(GpiWindowPS, DrawsIntoItsPartOfTheSurfaceAndReportsThePaintedPart)
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_destroy(cr);
-    os2::PaintTarget pt;
-    pt.target = s;
-    pt.surfaceHeight = 40;
-    pt.rcWindow = RECTL{10, 5, 30, 25};
-    pt.rcClip = RECTL{0, 0, 10, 20};   // only its left half is visible
-    HPS hps = os2::gpiCreateWindowPS(pt);
+    // Only its left half is visible.
+    HPS hps = os2test::gpiCreateWindowPS(NULLHANDLE, s, 40, RECTL{10, 5, 30, 25}, RECTL{0, 0, 10, 20});
     ASSERT_NE(hps, NULLHANDLE);
     RECTL all{0, 0, 20, 20};
     EXPECT_TRUE(WinFillRect(hps, &all, CLR_RED));
@@ -134,7 +130,7 @@ TEST(GpiWindowPS, DrawsIntoItsPartOfTheSurfaceAndReportsThePaintedPart)
     EXPECT_EQ(surfacePel(s, 20, 20), 0xFFFFFFu) << "clipped away";
     EXPECT_EQ(surfacePel(s, 9, 34), 0xFFFFFFu) << "outside the window";
     EXPECT_EQ(surfacePel(s, 10, 35), 0xFFFFFFu) << "below the window";
-    RECTL painted = os2::gpiDestroyWindowPS(hps);
+    RECTL painted = os2test::gpiDestroyWindowPS(hps);
     EXPECT_EQ(painted.xLeft, 0);
     EXPECT_EQ(painted.xRight, 10);
     EXPECT_EQ(painted.yTop, 20);
@@ -145,13 +141,9 @@ TEST(GpiWindowPS, DrawsIntoItsPartOfTheSurfaceAndReportsThePaintedPart)
 TEST(GpiWindowPS, WithoutSurfaceOnlyJournals)
 {
     Recording rec;
-    os2::PaintTarget pt;
-    pt.hwnd = 0x1234;
-    pt.rcWindow = RECTL{0, 0, 40, 30};
-    pt.rcClip = RECTL{0, 0, 40, 30};
-    HPS hps = os2::gpiCreateWindowPS(pt);
+    HPS hps = os2test::gpiCreateWindowPS(0x1234, nullptr, 0, RECTL{0, 0, 40, 30}, RECTL{0, 0, 40, 30});
     ASSERT_NE(hps, NULLHANDLE);
-    EXPECT_EQ(os2::gpiWindowOfPS(hps), (HWND)0x1234);
+    EXPECT_EQ(os2test::gpiWindowOfPS(hps), (HWND)0x1234);
     RECTL r{0, 0, 40, 30};
     EXPECT_TRUE(WinFillRect(hps, &r, SYSCLR_DIALOGBACKGROUND));
     auto fills = os2test::gpiJournalCalls("WinFillRect", 0x1234);
@@ -160,7 +152,7 @@ TEST(GpiWindowPS, WithoutSurfaceOnlyJournals)
     EXPECT_EQ(fills[0].args.at(0), SYSCLR_DIALOGBACKGROUND);
     EXPECT_EQ(fills[0].args.at(1), 0xCCCCCC);
     EXPECT_TRUE(os2test::gpiJournalCalls("WinFillRect", 0x9999).empty());
-    RECTL painted = os2::gpiDestroyWindowPS(hps);
+    RECTL painted = os2test::gpiDestroyWindowPS(hps);
     EXPECT_EQ(painted.xRight - painted.xLeft, 0) << "nothing reached a surface";
 }
 
@@ -209,7 +201,7 @@ TEST(GpiWindowPS, WindowFontComesFromItsPresentationParameter)
     ASSERT_TRUE(GpiQueryFontMetrics(hps, sizeof fm, &fm));
     EXPECT_STREQ(fm.szFacename, "Tms Rmn") << "inherited from the parent";
     EXPECT_EQ(fm.sNominalPointSize, 120);
-    EXPECT_EQ(os2::gpiWindowOfPS(hps), child);
+    EXPECT_EQ(os2test::gpiWindowOfPS(hps), child);
     WinReleasePS(hps);
     WinDestroyWindow(parent);
     WinDestroyMsgQueue(hmq);

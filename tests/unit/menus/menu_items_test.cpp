@@ -2,6 +2,7 @@
 // styles and attributes, removing versus deleting, templates.
 #include "menutest.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -196,4 +197,63 @@ TEST_F(MenuTest, LoadedFromTheProgramsResources)
 
     EXPECT_EQ(WinLoadMenu(owner, NULLHANDLE, 4711), NULLHANDLE);
     EXPECT_EQ(ERRORIDERROR(WinGetLastError(hab)), PMERR_RESOURCE_NOT_FOUND);
+}
+
+// Lookups by id after every kind of change give the first item with the
+// id, as a search of the items would; duplicate ids included.
+TEST_F(MenuTest, LookupsByIdFollowInsertsAndRemovals)
+{
+    HWND m = WinCreateMenu(owner, NULL);
+    std::vector<USHORT> model;
+    auto check = [&](const char *step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(ids(m), model);
+        for (USHORT id = 1; id <= 9; id++) {
+            auto it = std::find(model.begin(), model.end(), id);
+            SHORT want = it == model.end() ? MIT_NONE : (SHORT)(it - model.begin());
+            EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(m, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(id, FALSE), MPVOID)),
+                      want) << "id " << id;
+        }
+    };
+    auto add = [&](USHORT id, SHORT pos) {
+        insert(m, id, "x", MIS_TEXT, NULLHANDLE, pos);
+        model.insert(pos == MIT_END ? model.end() : model.begin() + pos, id);
+    };
+    auto remove = [&](USHORT id) {
+        WinSendMsg(m, MM_DELETEITEM, MPFROM2SHORT(id, FALSE), MPVOID);
+        model.erase(std::find(model.begin(), model.end(), id));
+    };
+    add(1, MIT_END);
+    add(2, MIT_END);
+    add(1, MIT_END);                 // a second 1: the first keeps the id
+    check("appended");
+    add(3, 0);
+    check("inserted in front");
+    remove(1);                       // the first 1 goes, the second answers
+    check("first duplicate removed");
+    add(4, MIT_END);
+    remove(4);                       // the last item
+    check("last removed");
+    remove(1);
+    add(5, MIT_END);
+    add(5, 1);
+    check("duplicate in the middle");
+    WinDestroyWindow(m);
+}
+
+// Positions are 16-bit: the item after the 32767th is refused, and the
+// menu stays whole.
+TEST_F(MenuTest, AMenuHoldsAtMost32767Items)
+{
+    HWND m = WinCreateMenu(owner, NULL);
+    for (int i = 0; i < 32767; i++)
+        ASSERT_EQ(insert(m, (USHORT)(1000 + i), "x"), i);
+    EXPECT_EQ(insert(m, 999, "one too many"), MIT_ERROR);
+    EXPECT_EQ(insert(m, 999, "nor in front", MIS_TEXT, NULLHANDLE, 0), MIT_ERROR);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(m, MM_QUERYITEMCOUNT, MPVOID, MPVOID)), 32767);
+    MENUITEM mi;
+    ASSERT_TRUE(LONGFROMMR(WinSendMsg(m, MM_QUERYITEM, MPFROM2SHORT(1000 + 32766, FALSE), MPFROMP(&mi))));
+    EXPECT_EQ(mi.iPosition, 32766);
+    EXPECT_FALSE(LONGFROMMR(WinSendMsg(m, MM_QUERYITEM, MPFROM2SHORT(999, FALSE), MPFROMP(&mi))));
+    WinDestroyWindow(m);
 }

@@ -4,7 +4,7 @@
 #include "pmprf.h"
 #include "pmerr.h"
 #include "../../../platform/prf/iniformat.hpp"
-#include "../../../platform/prf/profilefile.hpp"
+#include "os2test_prf.h"
 
 #include <gtest/gtest.h>
 
@@ -305,7 +305,7 @@ TEST_F(Profile, FailedSaveKeepsTheOldFileAndState)
     // Nothing written, and a half-written temporary file.
     for (size_t after : {size_t(0), size_t(10)}) {
         SCOPED_TRACE(after);
-        os2::prf::injectSaveFailure(ENOSPC, after);
+        os2test::injectSaveFailure(ENOSPC, after);
         EXPECT_FALSE(PrfWriteProfileString(h, "A", "k", "new"));
         EXPECT_EQ(WinGetLastError(0), MAKEERRORID(SEVERITY_ERROR, PMERR_INI_WRITE_FAIL));
         EXPECT_EQ(slurp(path), before);

@@ -10,7 +10,7 @@ namespace {
 
 class Signals : public WmTest {};
 
-bool nextIsQuit()
+bool nextIsQuit(MPARAM *pmp1 = nullptr)
 {
     // The signal is handled by a thread of the window manager; wait for it.
     os2test::useRealClock();
@@ -18,6 +18,8 @@ bool nextIsQuit()
     WinStartTimer(hab(), w, 1, 2000);   // a bound on the wait
     QMSG q;
     bool quit = !WinGetMsg(hab(), &q, 0, 0, 0);
+    if (pmp1)
+        *pmp1 = q.mp1;
     WinStopTimer(hab(), w, 1);
     WinDestroyWindow(w);
     return quit;
@@ -25,10 +27,13 @@ bool nextIsQuit()
 
 TEST_F(Signals, SigtermPostsQuitToTheMainQueue)
 {
+    MPARAM mp1 = nullptr;
     raise(SIGTERM);
-    EXPECT_TRUE(nextIsQuit());
+    EXPECT_TRUE(nextIsQuit(&mp1));
+    EXPECT_EQ(LONGFROMMP(mp1), (LONG)QUIT_SESSIONEND) << "the session ends";
     raise(SIGINT);
-    EXPECT_TRUE(nextIsQuit());
+    EXPECT_TRUE(nextIsQuit(&mp1));
+    EXPECT_EQ(mp1, nullptr);
 }
 
 TEST_F(Signals, LostDisplayPostsQuit)

@@ -317,7 +317,7 @@ TEST(FileClasses, ObjectIdentifiers)
     unlink((desktop() + "/Tools/found.desktop").c_str());
 
     // By path: OS/2 paths through the drive map, case-blind.
-    HOBJECT byPath = WinQueryObject(os2::os2Path(desktop() + "/readme.txt").c_str());
+    HOBJECT byPath = WinQueryObject(os2test::os2Path(desktop() + "/readme.txt").c_str());
     EXPECT_EQ(byPath, _wpQueryHandle(readme));
     EXPECT_EQ(WpsObjectFromHandle(0x3FFFFFF), nullptr);
     EXPECT_EQ(WpsObjectFromHandle(0x2FFFE), nullptr);
@@ -356,7 +356,7 @@ TEST_F(Opening, OpenDefaultStartsTheProgramOfAnEntry)
     wpstest::writeFile(desktop() + "/recenv.desktop",
                        wpstest::entry("Name=Rec env\nExec=env ZEQ_WPS_TEST=yes " + wpstest::helper("recordargs") +
                                       " " + rec2 + "\n"));
-    ASSERT_TRUE(WinOpenObject(WinQueryObject(os2::os2Path(desktop() + "/recenv.desktop").c_str()), OPEN_DEFAULT, TRUE));
+    ASSERT_TRUE(WinOpenObject(WinQueryObject(os2test::os2Path(desktop() + "/recenv.desktop").c_str()), OPEN_DEFAULT, TRUE));
     r = wpstest::readRecord(rec2);
     ASSERT_TRUE(r.complete);
     EXPECT_EQ(r.env["ZEQ_WPS_TEST"], "yes");
@@ -368,7 +368,7 @@ TEST_F(Opening, OpenDefaultStartsTheProgramOfAnEntry)
     setenv("OS2_RUNNER_TEXT", (wpstest::helper("recordargs") + " --runner").c_str(), 1);
     wpstest::writeFile(desktop() + "/rectext.desktop",
                        wpstest::entry("Name=Rec text\nExec=/bin/true one\nTerminal=true\n"));
-    ASSERT_TRUE(WinSetObjectData(WinQueryObject(os2::os2Path(desktop() + "/rectext.desktop").c_str()), "OPEN=DEFAULT"));
+    ASSERT_TRUE(WinSetObjectData(WinQueryObject(os2test::os2Path(desktop() + "/rectext.desktop").c_str()), "OPEN=DEFAULT"));
     r = wpstest::readRecord(rec3);
     unsetenv("RECORDARGS_OUT");
     unsetenv("OS2_RUNNER_TEXT");
@@ -379,7 +379,7 @@ TEST_F(Opening, OpenDefaultStartsTheProgramOfAnEntry)
 
     // Entries without a usable program open nothing and say so.
     for (const char *bad : {"/badcode.desktop", "/noexec.desktop"})
-        EXPECT_FALSE(WinSetObjectData(WinQueryObject(os2::os2Path(desktop() + bad).c_str()), "OPEN=DEFAULT")) << bad;
+        EXPECT_FALSE(WinSetObjectData(WinQueryObject(os2test::os2Path(desktop() + bad).c_str()), "OPEN=DEFAULT")) << bad;
     EXPECT_FALSE(WinSetObjectData(0x12345, "OPEN=DEFAULT"));
 }
 
@@ -387,7 +387,7 @@ TEST_F(Opening, DataFilesGoToTheOpenerAndShadowsOpenTheirOriginal)
 {
     std::string rec = out("opener");
     setenv("OS2_OPENER", (wpstest::helper("recordargs") + " " + rec).c_str(), 1);
-    HOBJECT h = WinQueryObject(os2::os2Path(desktop() + "/readme.txt").c_str());
+    HOBJECT h = WinQueryObject(os2test::os2Path(desktop() + "/readme.txt").c_str());
     ASSERT_TRUE(WinSetObjectData(h, "OPEN=DEFAULT"));
     wpstest::Record r = wpstest::readRecord(rec);
     ASSERT_TRUE(r.complete);
@@ -399,7 +399,7 @@ TEST_F(Opening, DataFilesGoToTheOpenerAndShadowsOpenTheirOriginal)
     wpstest::writeFile(desktop() + "/target.desktop",
                        wpstest::entry("Name=Target\nExec=" + wpstest::helper("recordargs") + " " + rec2 + " shadowed\n"));
     symlink((desktop() + "/target.desktop").c_str(), (desktop() + "/Target link").c_str());
-    ASSERT_TRUE(WinSetObjectData(WinQueryObject(os2::os2Path(desktop() + "/Target link").c_str()), "OPEN=DEFAULT"));
+    ASSERT_TRUE(WinSetObjectData(WinQueryObject(os2test::os2Path(desktop() + "/Target link").c_str()), "OPEN=DEFAULT"));
     r = wpstest::readRecord(rec2);
     ASSERT_TRUE(r.complete);
     EXPECT_EQ(r.argv.back(), "shadowed");
@@ -407,7 +407,7 @@ TEST_F(Opening, DataFilesGoToTheOpenerAndShadowsOpenTheirOriginal)
     // A folder opened outside the shell host goes to the host program.
     std::string rec3 = out("host");
     setenv("OS2_WPS_HOST", (wpstest::helper("recordargs") + " " + rec3).c_str(), 1);
-    ASSERT_TRUE(WinSetObjectData(WinQueryObject(os2::os2Path(desktop() + "/Tools").c_str()), "OPEN=DEFAULT"));
+    ASSERT_TRUE(WinSetObjectData(WinQueryObject(os2test::os2Path(desktop() + "/Tools").c_str()), "OPEN=DEFAULT"));
     r = wpstest::readRecord(rec3);
     unsetenv("OS2_WPS_HOST");
     ASSERT_TRUE(r.complete);
@@ -435,6 +435,102 @@ TEST(UseList, AddFindDelete)
     EXPECT_EQ(_wpFindUseItem(o, USAGE_MEMORY, nullptr), &b.u);
     EXPECT_TRUE(_wpDeleteFromObjUseList(o, &b.u));
     EXPECT_EQ(_wpFindUseItem(o, USAGE_MEMORY, nullptr), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A drag of one item as the drag service hands it to a target.
+struct Drag {
+    PDRAGINFO pdi = nullptr;
+    Drag(const std::string &rmf, const std::string &dir, const std::string &name, ULONG id, USHORT op, USHORT ops)
+    {
+        pdi = DrgAllocDraginfo(1);
+        pdi->usOperation = op;
+        DRAGITEM di{};
+        di.ulItemID = id;
+        di.hstrType = DrgAddStrHandle(DRT_UNKNOWN);
+        di.hstrRMF = DrgAddStrHandle(rmf.c_str());
+        di.hstrContainerName = DrgAddStrHandle(dir.c_str());
+        di.hstrSourceName = DrgAddStrHandle(name.c_str());
+        di.fsSupportedOps = ops;
+        DrgSetDragitem(pdi, &di, sizeof di, 0);
+    }
+    ~Drag()
+    {
+        DrgDeleteDraginfoStrHandles(pdi);
+        DrgFreeDraginfo(pdi);
+    }
+    PDRAGITEM item() { return DrgQueryDragitemPtr(pdi, 0); }
+};
+
+USHORT answer(MRESULT mr) { return SHORT1FROMMR(mr); }
+
+TEST(FolderDrops, FilesMoveCopyAndShadowNeverReplacing)
+{
+    std::string from = wpstest::root() + "/dropsrc", to = wpstest::root() + "/dropdst";
+    mkdir(from.c_str(), 0755);
+    mkdir(to.c_str(), 0755);
+    for (const char *f : {"/a.txt", "/b.txt", "/c.txt"})
+        wpstest::writeFile(from + f, f);
+    wpstest::writeFile(to + "/c.txt", "mine");
+    WPObject *dst = at(to);
+    std::string fromOs2 = os2test::os2Path(from) + "\\";
+    const USHORT all = DO_MOVEABLE | DO_COPYABLE | DO_LINKABLE;
+    struct Case {
+        const char *name;
+        USHORT op;
+        USHORT want;
+    } cases[] = {
+        {"a.txt", DO_DEFAULT, DOR_DROP},   // moves
+        {"b.txt", DO_COPY, DOR_DROP},
+        {"b.txt", DO_LINK, DOR_NODROP},    // b.txt is there now
+        {"c.txt", DO_MOVE, DOR_NODROP},    // never replaces
+        {"none.txt", DO_MOVE, DOR_NODROP},
+    };
+    for (const Case &c : cases) {
+        Drag d("<DRM_OS2FILE,DRF_UNKNOWN>", fromOs2, c.name, 0, c.op, all);
+        EXPECT_EQ(answer(_wpDragOver(dst, NULLHANDLE, d.pdi)), c.want) << c.name << " " << c.op;
+        EXPECT_EQ(_wpDrop(dst, NULLHANDLE, d.pdi, d.item()) != 0, c.want == DOR_DROP) << c.name;
+    }
+    EXPECT_NE(access((to + "/a.txt").c_str(), F_OK), -1);
+    EXPECT_EQ(access((from + "/a.txt").c_str(), F_OK), -1) << "moved, not copied";
+    EXPECT_NE(access((from + "/b.txt").c_str(), F_OK), -1) << "copied, not moved";
+    std::ifstream b(to + "/b.txt"), c(to + "/c.txt");
+    std::string bs((std::istreambuf_iterator<char>(b)), {}), cs((std::istreambuf_iterator<char>(c)), {});
+    EXPECT_EQ(bs, "/b.txt");
+    EXPECT_EQ(cs, "mine");
+
+    // A shadow: a link to the original, shown as a shadow of it.
+    {
+        Drag d("<DRM_OS2FILE,DRF_UNKNOWN>", fromOs2, "b.txt", 0, DO_LINK, all);
+        ASSERT_TRUE(_wpPopulate(dst, 0, "", FALSE));
+        std::string sub = to + "/sub";
+        mkdir(sub.c_str(), 0755);
+        EXPECT_NE(_wpDrop(at(sub), NULLHANDLE, d.pdi, d.item()), (MRESULT)0);
+        WPObject *s = at(sub + "/b.txt");
+        ASSERT_NE(s, nullptr);
+        EXPECT_STREQ(_somGetClassName(s), "WPShadow");
+        EXPECT_EQ(_wpQueryShadowedObject(s, FALSE), at(from + "/b.txt"));
+    }
+    // A folder never goes into itself; the folder objects' drops refuse
+    // what they do not know.
+    {
+        Drag d("<DRM_OS2FILE,DRF_UNKNOWN>", os2test::os2Path(wpstest::root()) + "\\", "dropdst", 0, DO_MOVE, all);
+        EXPECT_EQ(answer(_wpDragOver(at(to + "/sub"), NULLHANDLE, d.pdi)), DOR_NODROP);
+        Drag text("<DRM_PRINT,DRF_TEXT>", fromOs2, "b.txt", 0, DO_MOVE, all);
+        EXPECT_EQ(answer(_wpDragOver(dst, NULLHANDLE, text.pdi)), DOR_NODROP);
+        EXPECT_EQ(answer(_wpDragOver(at(from + "/b.txt"), NULLHANDLE, text.pdi)), DOR_NEVERDROP)
+            << "a data file takes no drops";
+    }
+    // An object dragged by its handle: the file it is.
+    {
+        WPObject *moved = at(to + "/a.txt");
+        Drag d("<DRM_OBJECT,DRF_OBJECT>", "", "", _wpQueryHandle(moved), DO_MOVE, all);
+        EXPECT_NE(_wpDrop(at(from), NULLHANDLE, d.pdi, d.item()), (MRESULT)0);
+        EXPECT_NE(access((from + "/a.txt").c_str(), F_OK), -1);
+    }
 }
 
 } // namespace

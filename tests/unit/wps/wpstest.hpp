@@ -6,7 +6,7 @@
 
 #define INCL_WIN
 #include "os2.h"
-#include "dosinternal.hpp"
+#include "os2test_dos.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// driver.hpp - the display driver interface.
+// os2driver.hpp - the display driver interface.
 //
 // The window manager owns all state and decides; a driver is told what was
 // decided and reports what happened. This base class is the null driver:
@@ -12,7 +12,15 @@
 // thread. A driver reports through DriverSink from any thread (a test, its
 // own event thread); the sink takes the window manager's lock itself, so a
 // driver must never call the sink while the window manager is calling it.
+//
+// Every reference a driver is given is its own: a surface (the HWND it was
+// created for) or a foreign id. The window manager translates its handles
+// before it calls; a driver never looks a handle up.
+//
+// Tests drive a driver through this interface (os2test_driver.h), so it is
+// part of the test API; the program itself never sees it.
 #pragma once
+#pragma GCC visibility push(default)   /* the library exports what is declared here */
 
 #include "os2def.h"
 
@@ -72,6 +80,25 @@ struct ForeignOp {
     bool toBottom = false;
 };
 
+inline bool sameRect(const RECTL &a, const RECTL &b)
+{
+    return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight && a.yTop == b.yTop;
+}
+
+inline bool sameInfo(const ForeignInfo &a, const ForeignInfo &b)
+{
+    return a.title == b.title && a.className == b.className && sameRect(a.rc, b.rc) && a.visible == b.visible &&
+           a.minimized == b.minimized && a.maximized == b.maximized && a.inSwitchList == b.inSwitchList &&
+           a.jumpable == b.jumpable && a.pid == b.pid;
+}
+
+// What a surface is stacked behind: one of our surfaces, another
+// program's window, or (both 0) nothing: the top of the stack.
+struct StackRef {
+    HWND surface = NULLHANDLE;
+    ULONG foreign = 0;
+};
+
 // What a driver reports. Implemented by the window manager.
 class DriverSink {
 public:
@@ -95,13 +122,19 @@ enum SurfaceFlags : ULONG {
     SURF_SAVEBITS = 0x0004,
 };
 
+// What a driver can do beyond the interface's defaults.
+enum DriverCaps : ULONG {
+    CAP_AUDIBLE_BELL = 0x0001,  // the bell is heard for its duration
+};
+
 // Root background modes (WinSetDesktopBkgnd).
 enum BackgroundMode : ULONG { BG_NONE = 0, BG_NORMAL = 1, BG_SCALED = 2, BG_TILED = 3 };
 
 class Driver {
 public:
     virtual ~Driver() = default;
-    virtual const char *name() const { return "null"; }
+    virtual const char *name() const { return "null"; }   // for messages only
+    virtual ULONG capabilities() const { return 0; }       // DriverCaps
     virtual bool open(DriverSink *sink) { sink_ = sink; return true; }
     virtual void close() {}
 
@@ -113,8 +146,9 @@ public:
     virtual void destroySurface(HWND hwnd) {}
     virtual void showSurface(HWND hwnd, bool visible) {}
     virtual void setSurfaceRect(HWND hwnd, const RECTL &rc) {}
-    // Place hwnd behind hwndBehind (NULLHANDLE: at the top of the stack).
-    virtual void restackSurface(HWND hwnd, HWND hwndBehind) {}
+    // Place hwnd behind the surface or foreign window named (neither: at
+    // the top of the stack).
+    virtual void restackSurface(HWND hwnd, const StackRef &behind) {}
     virtual cairo_surface_t *surface(HWND hwnd) { return nullptr; }
     // The window's text, for the display's own lists and title bars.
     virtual void setSurfaceTitle(HWND hwnd, const std::string &title) {}
@@ -124,6 +158,10 @@ public:
     virtual void grabKeyboard(HWND hwndTop) {}
     // Likewise the pointer, for a popup menu that holds the capture.
     virtual void grabPointer(HWND hwndTop) {}
+    // The window manager made this top-level window of ours the active
+    // one: the display's keyboard focus follows. The display never gives
+    // our windows the focus by itself (a click is ours to judge).
+    virtual void focusSurface(HWND hwndTop) {}
     // Painting into the surface has finished for rc (screen coordinates).
     virtual void flush(HWND hwnd, const RECTL &rc) {}
 
@@ -139,7 +177,13 @@ public:
     virtual void applyForeign(const std::vector<ForeignOp> &ops) {}
     virtual void closeForeign(ULONG id) {}        // WM_SYSCOMMAND SC_CLOSE
     virtual void activateForeign(ULONG id) {}     // WinSwitchToProgram, focus
+    virtual void focusForeign(ULONG id) {}        // the keyboard focus, not raised
     virtual std::vector<ForeignInfo> enumForeign() { return {}; }  // top first
+
+    // A service the display has once, whichever program gives it (the
+    // system's Window List): true when this process is now the one; a
+    // display of one process only has none to share.
+    virtual bool claimDisplayService(const char *name) { return false; }
 
     // Global hotkeys: keep the focused program from receiving them.
     // Returns false when another program already holds the key.
@@ -156,6 +200,8 @@ Driver &driver();
 
 // Driver factories; each driver's source defines its own.
 Driver *createMemoryDriver();
-Driver *createX11Driver();   // nullptr where the X11 driver is not built
+Driver *createX11Driver();   // nullptr when the display cannot be opened
 
 } // namespace os2
+
+#pragma GCC visibility pop

@@ -1,0 +1,140 @@
+// proginst_res.cpp - the program installation notebook (dialog 400), its
+// six pages (402, 420, 460, 480, 500, 510). The frame shows the help
+// panel of the top page itself.
+// Every page is laid out on a page area of 200 x 150 dialog units.
+#include "zeq.h"
+#include "proginst.h"
+
+namespace {
+
+#define LABEL       (SS_TEXT | DT_LEFT | DT_VCENTER | WS_VISIBLE)
+#define BEHIND      (SS_TEXT | DT_CENTER | DT_VCENTER | DT_WORDBREAK)
+#define FIELD       (ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP | WS_VISIBLE)
+#define GROUPBOX    (SS_GROUPBOX | WS_VISIBLE)
+#define RADIO       (BS_AUTORADIOBUTTON | WS_VISIBLE)
+#define CHECK       (BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE)
+#define PUSH        (BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE)
+#define PAGESTYLE   (FS_NOBYTEALIGN | WS_CLIPSIBLINGS)
+
+const DLGTITEM aProgramInstallation[] = {
+    {WC_NOTEBOOK, "", IDNB_PROGRAM, 4, 24, 292, 196,
+     BKS_BACKPAGESBR | BKS_MAJORTABRIGHT | BKS_ROUNDEDTABS | BKS_STATUSTEXTCENTER | BKS_TABTEXTCENTER |
+         WS_TABSTOP | WS_VISIBLE},
+    {WC_BUTTON, "~OK", IDPB_PIOK, 4, 4, 50, 14, BS_PUSHBUTTON | BS_DEFAULT | WS_GROUP | WS_TABSTOP | WS_VISIBLE},
+    {WC_BUTTON, "~Cancel", IDPB_PICANCEL, 58, 4, 50, 14, PUSH},
+    {WC_BUTTON, "~Help", IDPB_PIHELP, 112, 4, 50, 14, PUSH | BS_HELP | BS_NOPOINTERFOCUS},
+};
+const DLGTEMPLATE dlgProgramInstallation =
+    DLG_TEMPLATE(IDD_PROGRAMINSTALLATION, PI_TITLE, 0, 0, 300, 224, FS_DLGBORDER | WS_VISIBLE,
+                 FCF_TITLEBAR | FCF_SYSMENU, aProgramInstallation);
+
+const DLGTITEM aApplication[] = {
+    {WC_STATIC, "Program Title:", 0xffff, 4, 134, 56, 8, LABEL},
+    {WC_ENTRYFIELD, "", IDEF_PGMTITLE, 64, 134, 130, 8, FIELD | WS_GROUP},
+    {WC_STATIC, "Executable:", 0xffff, 4, 120, 56, 8, LABEL},
+    {WC_ENTRYFIELD, "", IDEF_PGMNAME, 64, 120, 130, 8, FIELD},
+    {WC_STATIC, "Workdirectory:", 0xffff, 4, 106, 56, 8, LABEL},
+    {WC_ENTRYFIELD, "", IDEF_PGMDIRECTORY, 64, 106, 130, 8, FIELD},
+    {WC_STATIC, "Parameters:", 0xffff, 4, 92, 56, 8, LABEL},
+    {WC_ENTRYFIELD, "", IDEF_PGMINPUTS, 64, 92, 130, 8, FIELD},
+    {WC_BUTTON, "~Find Application...", IDPB_FINDAPPLICATION, 4, 72, 94, 14, PUSH | WS_GROUP},
+    {WC_BUTTON, "~DOS Settings...", IDPB_DOSSETTINGS, 102, 72, 94, 14, PUSH},
+    {WC_STATIC, PI_NODOSSETTINGS, IDST_NODOSSETTINGS, 4, 4, 192, 62, BEHIND},
+    {WC_MLE, "", IDML_DOSSETTINGS, 4, 4, 192, 62,
+     MLS_BORDER | MLS_VSCROLL | MLS_HSCROLL | WS_GROUP | WS_TABSTOP | WS_VISIBLE},
+};
+const DLGTEMPLATE dlgApplication =
+    DLG_TEMPLATE(IDD_PIAPPLICATION, "", 0, 0, 200, 150, PAGESTYLE, 0, aApplication);
+
+const DLGTITEM aSession[] = {
+    {WC_STATIC, "Session Type", 0xffff, 4, 40, 96, 106, GROUPBOX},
+    {WC_BUTTON, "Determined by WPS", IDRB_WPSDEFAULT, 8, 126, 88, 10, RADIO | WS_GROUP | WS_TABSTOP},
+    {WC_BUTTON, "OS/2 Full-Screen", IDRB_OS2FULLSCREEN, 8, 115, 88, 10, RADIO},
+    {WC_BUTTON, "OS/2 Window", IDRB_OS2WINDOW, 8, 104, 88, 10, RADIO},
+    {WC_BUTTON, "Presentation Manager", IDRB_PM, 8, 93, 88, 10, RADIO},
+    {WC_BUTTON, "DOS Full-Screen", IDRB_DOSFULLSCREEN, 8, 82, 88, 10, RADIO},
+    {WC_BUTTON, "DOS Window", IDRB_DOSWINDOW, 8, 71, 88, 10, RADIO},
+    {WC_BUTTON, "WPS Object", IDRB_WPSOBJECT, 8, 60, 88, 10, RADIO},
+    {WC_BUTTON, "Seamless WIN-OS2", IDRB_WINOS2, 8, 49, 88, 10, RADIO},
+    {WC_STATIC, "WIN-OS2", 0xffff, 104, 80, 92, 66, GROUPBOX},
+    {WC_BUTTON, "Real Mode", IDRB_REALMODE, 108, 126, 86, 10, RADIO | WS_GROUP | WS_TABSTOP},
+    {WC_BUTTON, "Standard Mode", IDRB_STANDARDMODE, 108, 115, 86, 10, RADIO},
+    {WC_BUTTON, "386 Enhanced Mode", IDRB_ENHANCEDMODE, 108, 104, 86, 10, RADIO},
+    {WC_BUTTON, "Separate Session", IDCB_SEPARATESESSION, 108, 88, 86, 10, CHECK | WS_GROUP},
+};
+const DLGTEMPLATE dlgSession = DLG_TEMPLATE(IDD_PISESSION, "", 0, 0, 200, 150, PAGESTYLE, 0, aSession);
+
+const DLGTITEM aStyle[] = {
+    {WC_STATIC, "Window", 0xffff, 4, 92, 92, 54, GROUPBOX},
+    {WC_BUTTON, "Restored", IDRB_RESTORED, 8, 126, 84, 10, RADIO | WS_GROUP | WS_TABSTOP},
+    {WC_BUTTON, "Maximized", IDRB_MAXIMIZED, 8, 115, 84, 10, RADIO},
+    {WC_BUTTON, "Minimized", IDRB_MINIMIZED, 8, 104, 84, 10, RADIO},
+    {WC_STATIC, "Start", 0xffff, 100, 92, 96, 54, GROUPBOX},
+    {WC_BUTTON, "Invisible", IDCB_INVISIBLE, 104, 126, 88, 10, CHECK | WS_GROUP},
+    {WC_BUTTON, "No Autoclose", IDCB_NOAUTOCLOSE, 104, 115, 88, 10, CHECK},
+    {WC_BUTTON, "Autostart", IDCB_AUTOSTART, 104, 104, 88, 10, CHECK},
+    {WC_BUTTON, "Background", IDCB_BACKGROUND, 104, 93, 88, 10, CHECK},
+    {WC_STATIC, "Position and Size", 0xffff, 4, 4, 192, 82, GROUPBOX},
+    {WC_BUTTON, "Enable", IDCB_SETPOS, 8, 66, 80, 10, CHECK | WS_GROUP},
+    {WC_STATIC, "X:", 0xffff, 8, 48, 30, 8, LABEL},
+    {WC_ENTRYFIELD, "", IDEF_XPOS, 42, 48, 40, 8, FIELD},
+    {WC_STATIC, "Y:", 0xffff, 8, 32, 30, 8, LABEL},
+    {WC_ENTRYFIELD, "", IDEF_YPOS, 42, 32, 40, 8, FIELD},
+    {WC_STATIC, "Size X:", 0xffff, 100, 48, 40, 8, LABEL},
+    {WC_ENTRYFIELD, "", IDEF_XSIZE, 144, 48, 40, 8, FIELD},
+    {WC_STATIC, "Size Y:", 0xffff, 100, 32, 40, 8, LABEL},
+    {WC_ENTRYFIELD, "", IDEF_YSIZE, 144, 32, 40, 8, FIELD},
+};
+const DLGTEMPLATE dlgStyle = DLG_TEMPLATE(IDD_PISTYLE, "", 0, 0, 200, 150, PAGESTYLE, 0, aStyle);
+
+const DLGTITEM aHotkey[] = {
+    {WC_STATIC, "Window Name:", 0xffff, 4, 136, 60, 8, LABEL},
+    {WC_ENTRYFIELD, "", IDEF_WINDOWTITLE, 66, 136, 128, 8, FIELD | WS_GROUP},
+    {WC_BUTTON, "Keep on active Desktop", IDCB_KEEPONDESKTOP, 4, 122, 120, 10, CHECK | WS_GROUP},
+    {WC_STATIC, "On Hotkey", 0xffff, 4, 76, 90, 42, GROUPBOX},
+    {WC_BUTTON, "Default", IDRB_HKDEFAULT, 8, 98, 80, 10, RADIO | WS_GROUP | WS_TABSTOP},
+    {WC_BUTTON, "Maximized", IDRB_HKMAXIMIZED, 8, 88, 80, 10, RADIO},
+    {WC_BUTTON, "Restored", IDRB_HKRESTORED, 8, 78, 80, 10, RADIO},
+    {WC_STATIC, "Hotkey", 0xffff, 98, 64, 98, 54, GROUPBOX},
+    {WC_BUTTON, "Enable Hotkey", IDCB_ENABLEHOTKEY, 102, 98, 90, 10, CHECK | WS_GROUP},
+    {WC_BUTTON, "Ctrl-Key", IDRB_CTRLKEY, 102, 86, 44, 10, RADIO | WS_GROUP | WS_TABSTOP},
+    {WC_BUTTON, "Alt-Key", IDRB_ALTKEY, 148, 86, 44, 10, RADIO},
+    {WC_COMBOBOX, "", IDCO_HOTKEY, 102, 4, 50, 80, CBS_DROPDOWNLIST | WS_GROUP | WS_TABSTOP | WS_VISIBLE},
+    {WC_STATIC, "Current Window List", 0xffff, 4, 62, 90, 8, LABEL},
+    {WC_LISTBOX, "", IDLB_WINDOWLIST, 4, 4, 92, 56, LS_NOADJUSTPOS | WS_GROUP | WS_TABSTOP | WS_VISIBLE},
+};
+const DLGTEMPLATE dlgHotkey = DLG_TEMPLATE(IDD_PIHOTKEY, "", 0, 0, 200, 150, PAGESTYLE, 0, aHotkey);
+
+const DLGTITEM aPriority[] = {
+    {WC_STATIC, "Priority Class", 0xffff, 4, 72, 192, 74, GROUPBOX},
+    {WC_BUTTON, "No Change", IDRB_PRTYNOCHANGE, 8, 126, 120, 10, RADIO | WS_GROUP | WS_TABSTOP},
+    {WC_BUTTON, "Idle Time", IDRB_PRTYIDLE, 8, 114, 120, 10, RADIO},
+    {WC_BUTTON, "Regular", IDRB_PRTYREGULAR, 8, 102, 120, 10, RADIO},
+    {WC_BUTTON, "Time Critical", IDRB_PRTYCRITICAL, 8, 90, 120, 10, RADIO},
+    {WC_BUTTON, "Foreground Server", IDRB_PRTYSERVER, 8, 78, 120, 10, RADIO},
+    {WC_STATIC, "Priority Delta:", 0xffff, 4, 52, 60, 8, LABEL},
+    {WC_ENTRYFIELD, "", IDEF_PRTYDELTA, 68, 52, 24, 8, ES_MARGIN | ES_READONLY | WS_VISIBLE},
+    {WC_SCROLLBAR, "", IDSB_PRTYDELTA, 4, 34, 192, 10, SBS_HORZ | WS_GROUP | WS_TABSTOP | WS_VISIBLE},
+};
+const DLGTEMPLATE dlgPriority = DLG_TEMPLATE(IDD_PIPRIORITY, "", 0, 0, 200, 150, PAGESTYLE, 0, aPriority);
+
+const DLGTITEM aEnvironment[] = {
+    {WC_STATIC, "Environment (one NAME=value per line):", 0xffff, 4, 136, 192, 8, LABEL},
+    {WC_STATIC, PI_NOENVIRONMENT, IDST_NOENVIRONMENT, 4, 4, 192, 128, BEHIND},
+    {WC_MLE, "", IDML_ENVIRONMENT, 4, 4, 192, 128,
+     MLS_BORDER | MLS_VSCROLL | MLS_HSCROLL | WS_GROUP | WS_TABSTOP | WS_VISIBLE},
+};
+const DLGTEMPLATE dlgEnvironment =
+    DLG_TEMPLATE(IDD_PIENVIRONMENT, "", 0, 0, 200, 150, PAGESTYLE, 0, aEnvironment);
+
+} // namespace
+
+OS2_RESOURCES_BEGIN(proginst)
+    OS2_RESOURCE(RT_DIALOG, IDD_PROGRAMINSTALLATION, &dlgProgramInstallation)
+    OS2_RESOURCE(RT_DIALOG, IDD_PIAPPLICATION, &dlgApplication)
+    OS2_RESOURCE(RT_DIALOG, IDD_PISESSION, &dlgSession)
+    OS2_RESOURCE(RT_DIALOG, IDD_PISTYLE, &dlgStyle)
+    OS2_RESOURCE(RT_DIALOG, IDD_PIHOTKEY, &dlgHotkey)
+    OS2_RESOURCE(RT_DIALOG, IDD_PIPRIORITY, &dlgPriority)
+    OS2_RESOURCE(RT_DIALOG, IDD_PIENVIRONMENT, &dlgEnvironment)
+OS2_RESOURCES_END(proginst)
