@@ -41,15 +41,23 @@ static VOID ShowError(HWND hwndOwner, PCSZ pszText)
 
 static MRESULT SOMLINK Wps2ZeqX_wpDragOver(WPObject *somSelf, HWND hwndCnr, PDRAGINFO pdrgInfo)
 {
+    ULONG i, c;
+
     TRACE("Wps2Zeq", "Wps2ZeqX_wpDragOver");
-    /* The object rendering arrives with the platform's direct
-     * manipulation; until then nothing may be dropped. */
-    return MRFROM2SHORT(DOR_NEVERDROP, DO_UNKNOWN);
+    c = DrgQueryDragitemCount(pdrgInfo);
+    for (i = 0; i < c; i++)
+        if (!DrgVerifyRMF(DrgQueryDragitemPtr(pdrgInfo, i), "DRM_OBJECT", "DRF_OBJECT"))
+            return MRFROM2SHORT(DOR_NEVERDROP, DO_UNKNOWN);
+    return MRFROM2SHORT(c ? DOR_DROP : DOR_NEVERDROP, DO_UNKNOWN);
 }
 
 static MRESULT SOMLINK Wps2ZeqX_wpDrop(WPObject *somSelf, HWND hwndCnr, PDRAGINFO pdrgInfo, PDRAGITEM pdrgItem)
 {
     TRACE("Wps2Zeq", "Wps2ZeqX_wpDrop");
+    /* An object's item id is its handle. */
+    if (pdrgItem && DrgVerifyRMF(pdrgItem, "DRM_OBJECT", "DRF_OBJECT"))
+        ExtractDrop(Extract.hwndFrame ? Extract.hwndFrame : HWND_DESKTOP,
+                    WpsObjectFromHandle((HOBJECT)pdrgItem->ulItemID));
     return SOM_ParentCall(Wps2ZeqCClassData, wpDrop)(somSelf, hwndCnr, pdrgInfo, pdrgItem);
 }
 
@@ -283,8 +291,8 @@ extern "C" SOMClass *SOMLINK Wps2ZeqNewClass(ULONG major, ULONG minor)
     return somBuildClass(&ci);
 }
 
-/* The extraction of one object, as a drop does it; for the shell host's
- * own drops until the object rendering arrives, and for tests. */
+/* The extraction of one object, as a drop does it, without a drag: for
+ * tests that extract many objects in turn. */
 extern "C" __attribute__((visibility("default"))) BOOL APIENTRY Wps2ZeqExtract(WPObject *pObject)
 {
     return ExtractDrop(Extract.hwndFrame ? Extract.hwndFrame : HWND_DESKTOP, pObject);

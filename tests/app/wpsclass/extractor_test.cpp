@@ -300,6 +300,50 @@ TEST_F(Extractor, FullBlockKeepsWhatFitsAndLongTitlesAreCut)
     EXPECT_EQ(tree(), t);
 }
 
+// Drag information of items rendered as given, each naming an object.
+static PDRAGINFO dragOf(const std::vector<std::pair<WPObject *, const char *>> &items)
+{
+    PDRAGINFO pdi = DrgAllocDraginfo((ULONG)items.size());
+    for (size_t i = 0; i < items.size(); i++) {
+        DRAGITEM di{};
+        di.ulItemID = _wpQueryHandle(items[i].first);
+        di.hstrType = DrgAddStrHandle(DRT_UNKNOWN);
+        di.hstrRMF = DrgAddStrHandle(items[i].second);
+        di.fsSupportedOps = DO_COPYABLE | DO_MOVEABLE;
+        DrgSetDragitem(pdi, &di, sizeof di, (ULONG)i);
+    }
+    return pdi;
+}
+
+TEST_F(Extractor, DropsOfObjectsAreExtractedAndOthersRefused)
+{
+    WPObject *top = object("Tools/top.desktop"), *readme = object("readme.txt");
+    PDRAGINFO ok = dragOf({{top, "<DRM_OBJECT,DRF_OBJECT>,<DRM_OS2FILE,DRF_UNKNOWN>"}, {object("Tools"), "<DRM_OBJECT,DRF_OBJECT>"}});
+    PDRAGINFO mixed = dragOf({{top, "<DRM_OBJECT,DRF_OBJECT>"}, {readme, "<DRM_OS2FILE,DRF_UNKNOWN>"}});
+    MRESULT mr = _wpDragOver(extractor, NULLHANDLE, ok);
+    EXPECT_EQ(SHORT1FROMMR(mr), DOR_DROP);
+    EXPECT_EQ(SHORT2FROMMR(mr), DO_UNKNOWN);
+    EXPECT_EQ(SHORT1FROMMR(_wpDragOver(extractor, NULLHANDLE, mixed)), DOR_NEVERDROP);
+    // Each item dropped is extracted, in drop order.
+    for (ULONG i = 0; i < DrgQueryDragitemCount(ok); i++)
+        _wpDrop(extractor, NULLHANDLE, ok, DrgQueryDragitemPtr(ok, i));
+    auto l = lines();
+    ASSERT_EQ(l.size(), 1u + 4u);
+    EXPECT_EQ(l[0], "Top");
+    EXPECT_EQ(l[1], "Werkzeuge >>");
+    POBJECTNODE t = tree();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Type, (ULONG)OBJECT_PROGRAM);
+    EXPECT_EQ(next(t)->Type, (ULONG)OBJECT_FOLDER);
+    // A file item (not the object rendering) extracts nothing.
+    _wpDrop(extractor, NULLHANDLE, mixed, DrgQueryDragitemPtr(mixed, 1));
+    EXPECT_EQ(lines().size(), l.size());
+    DrgDeleteDraginfoStrHandles(ok);
+    DrgFreeDraginfo(ok);
+    DrgDeleteDraginfoStrHandles(mixed);
+    DrgFreeDraginfo(mixed);
+}
+
 TEST_F(Extractor, ExtractedTreeImportsIntoTheMenu)
 {
     ASSERT_TRUE(pfnExtract(object("Tools")));
