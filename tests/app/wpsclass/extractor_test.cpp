@@ -1,0 +1,378 @@
+// The extractor class library on the object model's fixture tree: the
+// classes and their methods, extraction of programs, folders, shadows and
+// data files into the shared block (checked with the receiver's own check),
+// the window's list and buttons, and the tree imported into the menu.
+#include "../../unit/wps/wpstest.hpp"
+#include "../menutree/menufixture.hpp"
+#include "objimport.h"
+#include "objtree.h"
+#include "snapshot.hpp"
+#include "os2test_driver.h"
+
+#include <cstdint>
+#include <set>
+
+namespace {
+
+using wpstest::desktop;
+
+::testing::Environment *const treeEnv = ::testing::AddGlobalTestEnvironment(new wpstest::TreeEnv);
+
+typedef BOOL(APIENTRY *PFNEXTRACT)(WPObject *);
+typedef PVOID(APIENTRY *PFNTREE)(VOID);
+
+class Extractor : public menutest::MenuTest {
+protected:
+    void SetUp() override
+    {
+        MenuTest::SetUp();
+        if (!pfnExtract) {
+            char cwd[512];
+            ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+            ASSERT_EQ(chdir(ZEQ_BIN_DIR), 0);
+            ASSERT_TRUE(WinRegisterObjectClass("Wps2Zeq", "WPS2ZEQ"));
+            ASSERT_EQ(chdir(cwd), 0);
+            HMODULE hmod = 0;
+            ASSERT_EQ(DosQueryModuleHandle("WPS2ZEQ", &hmod), 0u);
+            ASSERT_EQ(DosQueryProcAddr(hmod, 0, "Wps2ZeqExtract", (PFN *)&pfnExtract), 0u);
+            ASSERT_EQ(DosQueryProcAddr(hmod, 0, "Wps2ZeqQueryTree", (PFN *)&pfnTree), 0u);
+            HOBJECT h = WinCreateObject("Wps2Zeq", "Extractor", "OBJECTID=<ZEQ_EXTRACTOR>", "<WP_DESKTOP>",
+                                        CO_REPLACEIFEXISTS);
+            ASSERT_NE(h, 0u);
+            extractor = WpsObjectFromHandle(h);
+            ASSERT_NE(extractor, nullptr);
+        }
+        frame = _wpViewObject(extractor, NULLHANDLE, 25857, 0);
+        ASSERT_NE(frame, NULLHANDLE);
+        client = WinWindowFromID(frame, FID_CLIENT);
+        list = WinWindowFromID(client, 1002);
+        ASSERT_NE(list, NULLHANDLE);
+        clear();
+    }
+    void TearDown() override
+    {
+        clear();
+        if (WinIsWindow(hab, frame))
+            WinSendMsg(client, WM_CLOSE, 0, 0);
+        MenuTest::TearDown();
+    }
+    void clear() { WinSendMsg(client, WM_COMMAND, MPFROMSHORT(1007), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE)); }
+    static WPObject *object(const std::string &rel)
+    {
+        WPObject *o = WpsObjectFromPath((desktop() + "/" + rel).c_str());
+        EXPECT_NE(o, nullptr) << rel;
+        return o;
+    }
+    std::vector<std::string> lines()
+    {
+        std::vector<std::string> v;
+        LONG c = LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0));
+        for (LONG i = 0; i < c; i++) {
+            char sz[300] = "";
+            WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof sz), MPFROMP(sz));
+            v.push_back(sz);
+        }
+        return v;
+    }
+    // The tree as the receiver sees it: checked, and the block's start.
+    POBJECTNODE tree()
+    {
+        POBJECTNODE p = (POBJECTNODE)pfnTree();
+        if (p) {
+            EXPECT_EQ((uintptr_t)p % 4096, 0u) << "the first node opens the block";
+            EXPECT_EQ(ObjTreeCheck(p, (ULONG)(uintptr_t)p, OBJTREE_BLOCKSIZE), nullptr);
+        }
+        return p;
+    }
+    static POBJECTNODE next(POBJECTNODE p) { return (POBJECTNODE)(uintptr_t)p->Next; }
+    static POBJECTNODE child(POBJECTNODE p) { return (POBJECTNODE)(uintptr_t)p->Child; }
+    static std::string text(POBJECTNODE p) { return (const char *)(uintptr_t)p->Data; }
+    static std::string progTitle(POBJECTNODE p) { return ((PPROGDETAILS)(uintptr_t)p->Data)->pszTitle; }
+
+    static inline PFNEXTRACT pfnExtract = nullptr;
+    static inline PFNTREE pfnTree = nullptr;
+    static inline WPObject *extractor = nullptr;
+    HWND frame = NULLHANDLE, client = NULLHANDLE, list = NULLHANDLE;
+};
+
+TEST_F(Extractor, ClassesAndTheirMethods)
+{
+    SOMClass *cls = _somFindClass(SOMClassMgrObject, "Wps2Zeq", 1, 1);
+    ASSERT_NE(cls, nullptr);
+    ULONG major = 0, minor = 0;
+    _somGetVersionNumbers(cls, &major, &minor);
+    EXPECT_EQ(major * 10 + minor, 11u);
+    EXPECT_STREQ(_somGetName(_somGetParent(cls)), "WPAbstract");
+    EXPECT_STREQ(_somGetClassName(cls), "M_Wps2Zeq");
+    EXPECT_EQ(_wpclsQueryDefaultView(cls), 25857u);
+    EXPECT_EQ(_wpclsQueryStyle(cls) & 0x1C, 0x1Cu);
+    EXPECT_TRUE(_wpclsQueryDefaultHelp(cls, nullptr, nullptr));
+    ULONG panel = 0;
+    char lib[CCHMAXPATH] = "";
+    EXPECT_TRUE(_wpclsQueryDefaultHelp(cls, &panel, lib));
+    EXPECT_EQ(panel, 261u);
+    EXPECT_STREQ(lib, "WPS2ZEQ.HLP");
+    ICONINFO ii{};
+    EXPECT_EQ(_wpclsQueryIconData(cls, &ii), 28u);
+    EXPECT_EQ(ii.fFormat, (ULONG)ICON_RESOURCE);
+    EXPECT_EQ(ii.resid, 261u);
+    EXPECT_NE(ii.hmod, 0u);
+
+    // A bad version asked for is refused with SOM's error.
+    HMODULE hmod = 0;
+    ASSERT_EQ(DosQueryModuleHandle("WPS2ZEQ", &hmod), 0u);
+    PFN pfn = nullptr;
+    ASSERT_EQ(DosQueryProcAddr(hmod, 1, NULL, &pfn), 0u);
+    somClearLastError();
+    EXPECT_EQ(((SOMClass * (SOMLINK *)(ULONG, ULONG)) pfn)(2, 0), nullptr);
+    EXPECT_EQ(somLastErrorCode(), SOMERROR_BadVersion);
+    EXPECT_EQ(((SOMClass * (SOMLINK *)(ULONG, ULONG)) pfn)(1, 1), cls);
+
+    // Popup menu: the class's item first; F1 on it asks for panel 261.
+    HWND menu = WinCreateMenu(HWND_DESKTOP, NULL);
+    _wpModifyPopupMenu(extractor, menu, NULLHANDLE, 0);
+    auto items = menutest::itemsOf(menu);
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items[0].id, 25858);
+    EXPECT_EQ(items[0].text, "~WPS 2 Zeq");
+    EXPECT_FALSE(_wpMenuItemHelpSelected(extractor, 1));
+    // The help library is found beside the class library, where the shell
+    // host runs.
+    char cwd[512];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(ZEQ_BIN_DIR), 0);
+    EXPECT_TRUE(_wpMenuItemHelpSelected(extractor, 25858));
+    ASSERT_EQ(chdir(cwd), 0);
+    WinDestroyWindow(menu);
+
+    // With SOM tracing on, every method says where it is.
+    SOM_TraceLevel = 1;
+    ::testing::internal::CaptureStdout();
+    _wpclsQueryDefaultView(cls);
+    fflush(stdout);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    SOM_TraceLevel = 0;
+    EXPECT_EQ(out.rfind("\"WPS2ZEQ\": ", 0), 0u) << out;
+    EXPECT_NE(out.find(":\tIn M_Wps2Zeq:Wps2ZeqC_wpclsQueryDefaultView \n"), std::string::npos) << out;
+}
+
+TEST_F(Extractor, WindowOpensOnceWithItsLayout)
+{
+    char sz[80] = "";
+    WinQueryWindowText(frame, sizeof sz, sz);
+    EXPECT_STREQ(sz, "WPS 2 Zeq");
+    WinQueryClassName(client, sizeof sz, sz);
+    EXPECT_STREQ(sz, "ZEQ - WPS 2 Zeq");
+    // Asked again (view or menu item), the same window comes to the front.
+    EXPECT_EQ(_wpViewObject(extractor, NULLHANDLE, 25857, 0), frame);
+    EXPECT_TRUE(_wpMenuItemSelected(extractor, NULLHANDLE, 25858));
+    int views = 0;
+    for (PUSEITEM u = _wpFindUseItem(extractor, USAGE_OPENVIEW, nullptr); u;
+         u = _wpFindUseItem(extractor, USAGE_OPENVIEW, u))
+        views++;
+    EXPECT_EQ(views, 1);
+    for (ULONG id : {1001u, 1002u, 1003u, 1007u, 1008u})
+        EXPECT_NE(WinWindowFromID(client, id), NULLHANDLE) << id;
+    SWP sText, sList;
+    WinQueryWindowPos(WinWindowFromID(client, 1001), &sText);
+    WinQueryWindowPos(list, &sList);
+    EXPECT_GT(sText.y, sList.y + sList.cy);
+    EXPECT_EQ(sText.x, sList.x);
+    WinQueryWindowText(WinWindowFromID(client, 1007), sizeof sz, sz);
+    EXPECT_STREQ(sz, "~Clear");
+}
+
+TEST_F(Extractor, FoldersShadowsProgramsAndDataFiles)
+{
+    // A folder: its line, its contents four blanks in, the empty
+    // subfolder as a folder line of its own.
+    EXPECT_TRUE(pfnExtract(object("Tools")));
+    auto l = lines();
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[0], "Werkzeuge >>");
+    std::set<std::string> inner(l.begin() + 1, l.end());
+    EXPECT_EQ(inner, (std::set<std::string>{"    Terminal", "    Top", "    Sub >>"}));
+    POBJECTNODE t = tree();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Type, (ULONG)OBJECT_FOLDER);
+    EXPECT_EQ(text(t), "Werkzeuge");
+    int kids = 0;
+    for (POBJECTNODE c = child(t); c; c = next(c))
+        kids++;
+    EXPECT_EQ(kids, 3);
+
+    // Shadows: of a program, the program; of a folder, the folder.
+    EXPECT_TRUE(pfnExtract(object("XTerm link")));
+    EXPECT_TRUE(pfnExtract(object("Tools link")));
+    // A data file without identifier adds nothing; with one it adds
+    // title@identifier.
+    EXPECT_FALSE(pfnExtract(object("readme.txt")));
+    WPObject *notes = object("notes.txt");
+    ASSERT_TRUE(_wpSetObjectID(notes, "<ZEQ_NOTES>"));
+    EXPECT_TRUE(pfnExtract(notes));
+
+    l = lines();
+    ASSERT_EQ(l.size(), 4u + 1 + 4 + 1);
+    EXPECT_EQ(l[4], "Terminal");
+    EXPECT_EQ(l[5], "Werkzeuge >>");
+    EXPECT_EQ(l[9], std::string(_wpQueryTitle(notes)) + "@<ZEQ_NOTES>");
+    // Drops append; the first node stays at the block's start.
+    ASSERT_EQ(tree(), t);
+    POBJECTNODE n = next(t);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->Type, (ULONG)OBJECT_PROGRAM);
+    EXPECT_EQ(progTitle(n), "Terminal");
+    EXPECT_EQ(next(n)->Type, (ULONG)OBJECT_FOLDER);
+    EXPECT_EQ(next(next(n))->Type, (ULONG)OBJECT_OTHER);
+    EXPECT_EQ(next(next(next(n))), nullptr);
+    os2test::pumpMessages();
+    EXPECT_FALSE(os2test::snapshotWindow(frame, "wps2zeq-extracted-memory").empty());
+
+    // The window closed and opened again lists the same tree.
+    WinSendMsg(client, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(WinIsWindow(hab, frame));
+    frame = _wpViewObject(extractor, NULLHANDLE, 25857, 0);
+    client = WinWindowFromID(frame, FID_CLIENT);
+    list = WinWindowFromID(client, 1002);
+    EXPECT_EQ(lines(), l);
+    EXPECT_EQ(tree(), t);
+
+    // ~Clear: no tree, an empty list.
+    clear();
+    EXPECT_EQ(tree(), nullptr);
+    EXPECT_TRUE(lines().empty());
+    os2test::pumpMessages();
+    EXPECT_FALSE(os2test::snapshotWindow(frame, "wps2zeq-cleared-memory").empty());
+}
+
+TEST_F(Extractor, FolderHoldingItsAncestorIsNotFollowedAgain)
+{
+    std::string d = desktop() + "/Outer";
+    mkdir(d.c_str(), 0755);
+    mkdir((d + "/Inner").c_str(), 0755);
+    ASSERT_EQ(symlink(d.c_str(), (d + "/Inner/Back").c_str()), 0);
+    EXPECT_TRUE(pfnExtract(object("Outer")));
+    auto l = lines();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0], "Outer >>");
+    EXPECT_EQ(l[1], "    Inner >>");
+    EXPECT_EQ(l[2], "        Outer >>");
+    POBJECTNODE t = tree();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(child(child(child(t))), nullptr);
+}
+
+TEST_F(Extractor, FullBlockKeepsWhatFitsAndLongTitlesAreCut)
+{
+    // 2000 programs with long titles do not fit in 128 KB: the block is
+    // committed page by page as it fills, the drop stops at its end and
+    // says so once, and what was extracted is a sound tree.
+    std::string d = desktop() + "/Many";
+    mkdir(d.c_str(), 0755);
+    for (int i = 0; i < 2000; i++)
+        wpstest::writeFile(d + "/p" + std::to_string(i) + ".desktop",
+                           wpstest::entry("Name=" + std::string(300, 'a' + i % 26) + "\nExec=prog " +
+                                          std::to_string(i) + "\n"));
+    responder.answerBox(MBID_OK);
+    EXPECT_TRUE(pfnExtract(object("Many")));
+    ASSERT_EQ(responder.boxes().size(), 1u);
+    EXPECT_EQ(responder.boxes()[0].title, "WPS 2 Zeq");
+    EXPECT_NE(responder.boxes()[0].text.find("full"), std::string::npos);
+    POBJECTNODE t = tree();
+    ASSERT_NE(t, nullptr);
+    int kids = 0;
+    for (POBJECTNODE c = child(t); c; c = next(c))
+        kids++;
+    EXPECT_GT(kids, 100);
+    EXPECT_LT(kids, 2000);
+    auto l = lines();
+    EXPECT_EQ((int)l.size(), kids + 1);
+    // Lines hold at most 259 characters, indentation included.
+    EXPECT_EQ(l[1].size(), 259u);
+    EXPECT_EQ(l[1].substr(0, 4), "    ");
+    EXPECT_EQ(l[1].find_first_not_of(l[1][4], 4), std::string::npos);
+    // A later drop adds only what still fits, says so again, and the tree
+    // stays sound.
+    responder.answerBox(MBID_OK);
+    pfnExtract(object("Tools"));
+    EXPECT_EQ(responder.boxes().size(), 2u);
+    EXPECT_LT(lines().size(), l.size() + 4);
+    EXPECT_EQ(tree(), t);
+}
+
+// Drag information of items rendered as given, each naming an object.
+static PDRAGINFO dragOf(const std::vector<std::pair<WPObject *, const char *>> &items)
+{
+    PDRAGINFO pdi = DrgAllocDraginfo((ULONG)items.size());
+    for (size_t i = 0; i < items.size(); i++) {
+        DRAGITEM di{};
+        di.ulItemID = _wpQueryHandle(items[i].first);
+        di.hstrType = DrgAddStrHandle(DRT_UNKNOWN);
+        di.hstrRMF = DrgAddStrHandle(items[i].second);
+        di.fsSupportedOps = DO_COPYABLE | DO_MOVEABLE;
+        DrgSetDragitem(pdi, &di, sizeof di, (ULONG)i);
+    }
+    return pdi;
+}
+
+TEST_F(Extractor, DropsOfObjectsAreExtractedAndOthersRefused)
+{
+    WPObject *top = object("Tools/top.desktop"), *readme = object("readme.txt");
+    PDRAGINFO ok = dragOf({{top, "<DRM_OBJECT,DRF_OBJECT>,<DRM_OS2FILE,DRF_UNKNOWN>"}, {object("Tools"), "<DRM_OBJECT,DRF_OBJECT>"}});
+    PDRAGINFO mixed = dragOf({{top, "<DRM_OBJECT,DRF_OBJECT>"}, {readme, "<DRM_OS2FILE,DRF_UNKNOWN>"}});
+    MRESULT mr = _wpDragOver(extractor, NULLHANDLE, ok);
+    EXPECT_EQ(SHORT1FROMMR(mr), DOR_DROP);
+    EXPECT_EQ(SHORT2FROMMR(mr), DO_UNKNOWN);
+    EXPECT_EQ(SHORT1FROMMR(_wpDragOver(extractor, NULLHANDLE, mixed)), DOR_NEVERDROP);
+    // Each item dropped is extracted, in drop order.
+    for (ULONG i = 0; i < DrgQueryDragitemCount(ok); i++)
+        _wpDrop(extractor, NULLHANDLE, ok, DrgQueryDragitemPtr(ok, i));
+    auto l = lines();
+    ASSERT_EQ(l.size(), 1u + 4u);
+    EXPECT_EQ(l[0], "Top");
+    EXPECT_EQ(l[1], "Werkzeuge >>");
+    POBJECTNODE t = tree();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Type, (ULONG)OBJECT_PROGRAM);
+    EXPECT_EQ(next(t)->Type, (ULONG)OBJECT_FOLDER);
+    // A file item (not the object rendering) extracts nothing.
+    _wpDrop(extractor, NULLHANDLE, mixed, DrgQueryDragitemPtr(mixed, 1));
+    EXPECT_EQ(lines().size(), l.size());
+    DrgDeleteDraginfoStrHandles(ok);
+    DrgFreeDraginfo(ok);
+    DrgDeleteDraginfoStrHandles(mixed);
+    DrgFreeDraginfo(mixed);
+}
+
+TEST_F(Extractor, ExtractedTreeImportsIntoTheMenu)
+{
+    ASSERT_TRUE(pfnExtract(object("Tools")));
+    ASSERT_TRUE(pfnExtract(object("codes.desktop")));
+    HookParameters.pMenuRoot = AllocateMenuData();
+    POBJECTNODE t = tree();
+    ASSERT_TRUE(ImportObjectBlock(NULLHANDLE, HookParameters.pMenuRoot, t));
+    PMENUDATA root = HookParameters.pMenuRoot;
+    EXPECT_EQ(root->Item, ENTRY_SUBMENU);
+    EXPECT_STREQ(root->PgmTitle, "Werkzeuge");
+    ASSERT_NE(root->Next, nullptr);
+    EXPECT_STREQ(root->Next->PgmTitle, "Codes");
+    EXPECT_STREQ(root->Next->PgmName, "prog");
+    std::set<std::string> inner;
+    for (PMENUDATA p = root->Submenu; p; p = p->Next) {
+        inner.insert(p->PgmTitle);
+        if (p->Item == ENTRY_SUBMENU) {
+            EXPECT_EQ(p->Submenu->Item, ENTRY_EMPTY);
+        }
+        if (!strcmp(p->PgmTitle, "Top")) {
+            EXPECT_STREQ(p->PgmDirectory, "C:\\tmp");
+            EXPECT_STREQ(p->PgmInputs, "-d 5");
+        }
+    }
+    EXPECT_EQ(inner, (std::set<std::string>{"Terminal", "Top", "Sub"}));
+    auto items = menutest::itemsOf(HookParameters.hwndPopupMenu);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].text, "Werkzeuge");
+    EXPECT_EQ(menutest::itemsOf(items[0].hwndSub).size(), 3u);
+}
+
+} // namespace
