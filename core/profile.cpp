@@ -1,9 +1,10 @@
 /* profile.cpp - the settings of HookParameters in the binary profile.
  *
  * Numbers are stored as the record's 4 bytes, texts as the whole 61-byte
- * field; keys are loaded and saved in one fixed order. A profile that
- * cannot be opened changes nothing here; the start-up applies the defaults
- * itself in that case so the program runs with sane counts and sizes.
+ * field; keys are loaded and saved in one fixed order, and a save writes
+ * the file once. A profile that cannot be opened changes nothing here; the
+ * start-up applies the defaults itself in that case so the program runs
+ * with sane counts and sizes.
  */
 #include "profile.h"
 #include "reporters.h"
@@ -101,6 +102,7 @@ ULONG AccessProfile(PCSZ pszProfile, ULONG ulMode)
     ULONG ulIndex;
     BOOL  fFailed = FALSE;
     ULONG ulStatus;
+    PRFWRITEITEM aWrites[KEY_COUNT];
 
     hini = PrfOpenProfile(HookParameters.hab, pszProfile);
     if (hini == NULLHANDLE) {
@@ -119,19 +121,21 @@ ULONG AccessProfile(PCSZ pszProfile, ULONG ulMode)
         HookParameters.ulStatusFlag &= DS_PROFILEMASK;
     } else {
         WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
+        /* All keys in one save of the file, so that a crash leaves the
+         * settings all old or all new, never some of each. */
+        ulStatus = HookParameters.ulStatusFlag & DS_PROFILEMASK;
         for (ulIndex = 0; ulIndex < KEY_COUNT; ulIndex++) {
             const PROFILEKEY *pKey = &aKeys[ulIndex];
-            BOOL fWritten;
-            if (pKey->ulOffset == offsetof(HOOKPARAMETERS, ulStatusFlag)) {
-                ulStatus = HookParameters.ulStatusFlag & DS_PROFILEMASK;
-                fWritten = PrfWriteProfileData(hini, pKey->pszApp, pKey->pszKey, &ulStatus, 4);
-            } else {
-                fWritten = PrfWriteProfileData(hini, pKey->pszApp, pKey->pszKey, FieldOf(pKey),
-                                               pKey->cbField);
-            }
-            if (!fWritten)
-                fFailed = TRUE;
+            aWrites[ulIndex].pszApp = pKey->pszApp;
+            aWrites[ulIndex].pszKey = pKey->pszKey;
+            if (pKey->ulOffset == offsetof(HOOKPARAMETERS, ulStatusFlag))
+                aWrites[ulIndex].pData = &ulStatus;
+            else
+                aWrites[ulIndex].pData = FieldOf(pKey);
+            aWrites[ulIndex].cchDataLen = pKey->cbField;
         }
+        if (!PrfWriteProfileDataList(hini, KEY_COUNT, aWrites))
+            fFailed = TRUE;
         WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
     }
 

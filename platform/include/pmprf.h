@@ -14,7 +14,8 @@
  *   when it returns; the file is replaced whole (temporary file, fsync,
  *   rename), so a failed save leaves the previous file as it was, and the
  *   call returns FALSE with the error set (PMERR_INI_WRITE_FAIL).
- *   PrfCloseProfile has nothing left to write.
+ *   PrfCloseProfile has nothing left to write. PrfWriteProfileDataList
+ *   (an extension of this platform) makes several writes in one save.
  * - Handles to the same file in one process share one state. Between
  *   processes, each save takes an exclusive lock, re-reads the file when
  *   another process has replaced it and then writes the whole file; a
@@ -103,6 +104,22 @@ BOOL  APIENTRY PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey,
  * pszKey NULL the application. */
 BOOL  APIENTRY PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey,
                                      PCSZ pszData);
+
+/* Extension: the writes of paItems[0 .. cItems-1], each as by
+ * PrfWriteProfileData and in that order, reach the file in one save (one
+ * rename), so a crash leaves either all of them or none. All or nothing:
+ * an invalid item (PMERR_INVALID_PARM), a deletion of what does not exist
+ * (PMERR_NOT_IN_IDX) or a failed save (PMERR_INI_WRITE_FAIL) writes none.
+ * When every item already holds its value nothing is saved. */
+typedef struct _PRFWRITEITEM {
+    PCSZ   pszApp;
+    PCSZ   pszKey;
+    PCVOID pData;
+    ULONG  cchDataLen;
+} PRFWRITEITEM, *PPRFWRITEITEM;
+
+BOOL  APIENTRY PrfWriteProfileDataList(HINI hini, ULONG cItems,
+                                       const PRFWRITEITEM *paItems);
 
 OS2_END_DECLS
 

@@ -156,35 +156,75 @@ std::optional<std::string> query(HINI hini, PCSZ app, PCSZ key)
     return v;
 }
 
-BOOL change(HINI hini, PCSZ app, PCSZ key, const char *data, ULONG len)
+bool validWrite(PCSZ app, PCSZ key, const char *data, ULONG len)
 {
-    if (!app || !os2::prf::validName(app) || (key && !os2::prf::validName(key)) ||
-        (data && len > os2::prf::kMaxDataLength)) {
+    return app && os2::prf::validName(app) && (!key || os2::prf::validName(key)) &&
+           (!data || len <= os2::prf::kMaxDataLength);
+}
+
+// One write applied to the image: Save, Unchanged (the key holds the value
+// already) or Refuse (deleting what is not there).
+Change applyWrite(IniData &d, PCSZ app, PCSZ key, const char *data, ULONG len)
+{
+    if (!key)
+        return d.eraseApp(app) ? Change::Save : Change::Refuse;
+    if (!data)
+        return d.eraseKey(app, key) ? Change::Save : Change::Refuse;
+    std::string_view value(data, len);
+    const IniKey *old = d.findKey(app, key);
+    if (old && old->data == value)
+        return Change::Unchanged;
+    return d.set(app, key, value) ? Change::Save : Change::Refuse;
+}
+
+// Applies writes [0, count) to hini's file in one save: all or none.
+BOOL changeList(HINI hini, ULONG count, const PRFWRITEITEM *items)
+{
+    if (count && !items) {
         fail(PMERR_INVALID_PARM);
         return FALSE;
+    }
+    for (ULONG i = 0; i < count; i++) {
+        const PRFWRITEITEM &w = items[i];
+        if (!validWrite(w.pszApp, w.pszKey, static_cast<const char *>(w.pData), w.cchDataLen)) {
+            fail(PMERR_INVALID_PARM);
+            return FALSE;
+        }
     }
     FilePtr file = fileForWrite(hini);
     if (!file) {
         fail(PMERR_INVALID_INI_FILE_HANDLE);
         return FALSE;
     }
-    std::string_view value = data ? std::string_view(data, len) : std::string_view();
     int err = 0;
     bool ok = file->update(
         [&](IniData &d) {
-            if (!key)
-                return d.eraseApp(app) ? Change::Save : Change::Refuse;
-            if (!data)
-                return d.eraseKey(app, key) ? Change::Save : Change::Refuse;
-            const IniKey *old = d.findKey(app, key);
-            if (old && old->data == value)
-                return Change::Unchanged;
-            return d.set(app, key, value) ? Change::Save : Change::Refuse;
+            Change result = Change::Unchanged;
+            for (ULONG i = 0; i < count; i++) {
+                const PRFWRITEITEM &w = items[i];
+                switch (applyWrite(d, w.pszApp, w.pszKey, static_cast<const char *>(w.pData),
+                                   w.cchDataLen)) {
+                case Change::Refuse:
+                    return Change::Refuse;
+                case Change::Save:
+                    result = Change::Save;
+                    break;
+                case Change::Unchanged:
+                    break;
+                }
+            }
+            return result;
         },
         &err);
     if (!ok)
         fail(err ? PMERR_INI_WRITE_FAIL : PMERR_NOT_IN_IDX);
     return ok ? TRUE : FALSE;
+}
+
+BOOL change(HINI hini, PCSZ app, PCSZ key, const char *data, ULONG len)
+{
+    PRFWRITEITEM item = {app, key, data, len};
+    return changeList(hini, 1, &item);
 }
 
 } // namespace
@@ -329,6 +369,11 @@ BOOL APIENTRY PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ ps
 {
     return change(hini, pszApp, pszKey, pszData,
                   pszData ? ULONG(std::strlen(pszData) + 1) : 0);
+}
+
+BOOL APIENTRY PrfWriteProfileDataList(HINI hini, ULONG cItems, const PRFWRITEITEM *paItems)
+{
+    return changeList(hini, cItems, paItems);
 }
 
 } // extern "C"

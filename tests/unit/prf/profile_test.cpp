@@ -1,6 +1,6 @@
-// Prf* calls on real files: values, lists, deletion, shared state, the
-// well-known profiles, foreign files, failing saves and two processes
-// saving the same profile.
+// Prf* calls on real files: values, lists, deletion, several writes in one
+// save, shared state, the well-known profiles, foreign files, failing saves
+// and two processes saving the same profile.
 #include "pmprf.h"
 #include "pmerr.h"
 #include "../../../platform/prf/iniformat.hpp"
@@ -318,6 +318,90 @@ TEST_F(Profile, FailedSaveKeepsTheOldFileAndState)
     ASSERT_TRUE(PrfWriteProfileString(h, "A", "k", "new"));
     EXPECT_EQ(parse(slurp(path)).findKey("A", "k")->data, std::string("new", 4));
     PrfCloseProfile(h);
+}
+
+TEST_F(Profile, AListOfWritesIsOneSaveOfAllOrNone)
+{
+    HINI h = open();
+    HINI other = open();
+    ASSERT_NE(h, NULLHANDLE);
+    ASSERT_TRUE(PrfWriteProfileString(h, "A", "gone", "x"));
+    ASSERT_TRUE(PrfWriteProfileString(h, "A", "k1", "old"));
+    const std::string before = slurp(path);
+    struct stat st0;
+    ASSERT_EQ(stat(path.c_str(), &st0), 0);
+
+    ULONG n = 7;
+    const PRFWRITEITEM good[] = {
+        {"A", "k1", "new", 4}, {"B", "n", &n, sizeof n}, {"A", "gone", nullptr, 0},
+        {"A", "k1", "newer", 6},   // a later item wins
+    };
+    // Each bad list leaves the file and the state as they were.
+    const PRFWRITEITEM badName[] = {good[0], {"", "k", "v", 1}};
+    const PRFWRITEITEM badDelete[] = {good[0], {"A", "missing", nullptr, 0}};
+    struct {
+        const PRFWRITEITEM *items;
+        ULONG count;
+        int inject;
+        ULONG error;
+    } bad[] = {
+        {badName, 2, 0, PMERR_INVALID_PARM},
+        {badDelete, 2, 0, PMERR_NOT_IN_IDX},
+        {good, 4, ENOSPC, PMERR_INI_WRITE_FAIL},
+        {nullptr, 1, 0, PMERR_INVALID_PARM},
+    };
+    for (const auto &b : bad) {
+        SCOPED_TRACE(b.error);
+        if (b.inject)
+            os2test::injectSaveFailure(b.inject, 10);
+        EXPECT_FALSE(PrfWriteProfileDataList(h, b.count, b.items));
+        EXPECT_EQ(WinGetLastError(0), MAKEERRORID(SEVERITY_ERROR, b.error));
+        EXPECT_EQ(slurp(path), before);
+        char s[8];
+        EXPECT_EQ(PrfQueryProfileString(other, "A", "k1", "", s, sizeof s), 4UL);
+        EXPECT_STREQ(s, "old");
+    }
+    EXPECT_FALSE(PrfWriteProfileDataList(0x1234, 4, good));
+    EXPECT_EQ(WinGetLastError(0), MAKEERRORID(SEVERITY_ERROR, PMERR_INVALID_INI_FILE_HANDLE));
+    EXPECT_TRUE(PrfWriteProfileDataList(h, 0, nullptr));
+
+    // All of it in the file when the call returns, through one new file.
+    ASSERT_TRUE(PrfWriteProfileDataList(h, 4, good));
+    struct stat st1;
+    ASSERT_EQ(stat(path.c_str(), &st1), 0);
+    EXPECT_NE(st1.st_ino, st0.st_ino);
+    os2::prf::IniData d = parse(slurp(path));
+    ASSERT_NE(d.findKey("A", "k1"), nullptr);
+    EXPECT_EQ(d.findKey("A", "k1")->data, std::string("newer", 6));
+    ASSERT_NE(d.findKey("B", "n"), nullptr);
+    EXPECT_EQ(d.findKey("B", "n")->data, std::string(reinterpret_cast<char *>(&n), 4));
+    EXPECT_EQ(d.findKey("A", "gone"), nullptr);
+    ULONG got = 0, len = sizeof got;
+    EXPECT_TRUE(PrfQueryProfileData(other, "B", "n", &got, &len));
+    EXPECT_EQ(got, 7UL);
+
+    // The same values again: nothing to save, the file stays.
+    const PRFWRITEITEM same[] = {good[3], good[1]};
+    EXPECT_TRUE(PrfWriteProfileDataList(h, 2, same));
+    struct stat st2;
+    ASSERT_EQ(stat(path.c_str(), &st2), 0);
+    EXPECT_EQ(st2.st_ino, st1.st_ino);
+
+    // A list saved while another process saved since keeps that save too.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(PrfWriteProfileString(h, "Child", "k", "c") ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const PRFWRITEITEM after[] = {{"A", "k2", "2", 2}};
+    ASSERT_TRUE(PrfWriteProfileDataList(h, 1, after));
+    d = parse(slurp(path));
+    EXPECT_NE(d.findKey("Child", "k"), nullptr);
+    EXPECT_NE(d.findKey("A", "k2"), nullptr);
+    PrfCloseProfile(h);
+    PrfCloseProfile(other);
 }
 
 TEST_F(Profile, AFifoInThePlaceOfTheFileIsRefusedAtOnce)
