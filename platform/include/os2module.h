@@ -26,8 +26,13 @@ typedef struct _OS2ORDINAL {
 /* The symbol every module's ordinal table is exported under. */
 #define OS2_ORDINAL_TABLE_SYMBOL "os2_ordinals"
 
+/* Every module exports its table under the same name, found per module
+ * by dlsym on that module's handle. The section of its own keeps the table
+ * out of AddressSanitizer's one-definition check, which would take two
+ * modules' tables for one global defined twice. */
 #define OS2_ORDINALS_BEGIN \
-    OS2_EXTERN_C __attribute__((visibility("default"))) const OS2ORDINAL os2_ordinals[] = {
+    OS2_EXTERN_C __attribute__((visibility("default"), section(".data.rel.ro.os2_ordinals"))) \
+    const OS2ORDINAL os2_ordinals[] = {
 #define OS2_ORDINAL(ord, fn) { (ord), #fn, (PFN)(fn) },
 #define OS2_ORDINALS_END { 0, NULL, NULL } };
 
