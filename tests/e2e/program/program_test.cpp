@@ -981,7 +981,9 @@ TEST_F(Program, ProgramStartedFromAnotherScreenKeepsItsSize)
     EXPECT_TRUE(WaitFor([&] { return AwayAt(w, Shifted(want, -W)); })) << "placed at " << Str(FrameRect(w));
     EXPECT_TRUE(TableAt(clock2Title, Shifted(want, -W)));
     DoubleClickCell(HookParameters.ulHorizontalDesktops / 2, 0);
-    ASSERT_TRUE(WaitFor([] { return AtHome(); })) << "not back home";
+    ASSERT_TRUE(WaitFor([] { return AtHome(); }))
+        << "not back home: at " << HookParameters.lVirtualDesktopPosX << ", active "
+        << (WinQueryActiveWindow(HWND_DESKTOP) == HookParameters.hwndFrame ? "the overview" : "another window");
     RECTL got{};
     EXPECT_TRUE(WaitFor([&] { return Viewable(w) && SameRect(got = FrameRect(w), want); }))
         << "the clock's frame is at " << Str(got) << ", not " << Str(want);
