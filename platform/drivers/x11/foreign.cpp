@@ -428,7 +428,12 @@ void X11Driver::refresh(Client &c, unsigned what)
         c.dock = isType(a_.NET_WM_WINDOW_TYPE_DOCK);
     }
     if (lastWm_) {
-        i.minimized = c.iconic || c.netHidden;
+        // A deiconify the manager has not taken yet: the window is not
+        // minimized, and parking it again must iconify it.
+        bool iconic = c.iconic || c.netHidden;
+        if (c.unparking && (!iconic || std::chrono::steady_clock::now() >= c.unparkUntil))
+            c.unparking = false;
+        i.minimized = iconic && !c.unparking;
         i.maximized = !i.minimized && c.netMaxVert && c.netMaxHorz;
     } else {
         i.minimized = c.ownMinimized || c.iconic;
@@ -644,6 +649,8 @@ void X11Driver::requestMove(Client &c, const RECTL &frame)
 // that a map request means to a manager.
 void X11Driver::deiconify(Client &c)
 {
+    c.unparking = true;
+    c.unparkUntil = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     if (supported(a_.NET_WM_STATE_HIDDEN))
         setNetState(c, false, a_.NET_WM_STATE_HIDDEN, 0);
     else

@@ -67,6 +67,10 @@ struct Client {
     enum class Park { No, Asked, Yes } park = Park::No;
     RECTL parkRc{0, 0, 0, 0};
     bool parkMinimized = false;          // parked while minimized: it stays so
+    // Brought back from a park: until the manager has taken that, the
+    // iconic states read are the park's, not the window's.
+    bool unparking = false;
+    std::chrono::steady_clock::time_point unparkUntil;
     // A withdrawn window given a place: the manager places it anew when it
     // maps it, so the place is asked for again once it holds the window.
     bool placeOnMap = false;

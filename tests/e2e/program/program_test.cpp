@@ -594,6 +594,17 @@ bool InTableAt(const std::string &title, const RECTL &r)
     return s.x == r.xLeft && s.y == r.yBottom && s.cx == r.xRight - r.xLeft && s.cy == r.yTop - r.yBottom;
 }
 
+// What the table has for it, for failure messages.
+std::string TableStr(const std::string &title)
+{
+    LONG i = TableIndex(title);
+    if (i < 0)
+        return "no entry";
+    const SWP &s = HookParameters.wdWindow[i].swpWindow;
+    return "entry " + std::to_string(i) + " {" + std::to_string(s.x) + "," + std::to_string(s.y) + " " +
+           std::to_string(s.cx) + "x" + std::to_string(s.cy) + " fl " + std::to_string(s.fl) + "}";
+}
+
 // Waits for that, so that the overview has it.
 bool TableAt(const std::string &title, const RECTL &r)
 {
@@ -884,7 +895,9 @@ TEST_F(Program, HotkeyBringsTheTerminalBack)
 {
     ASSERT_TRUE(AtHome());
     ASSERT_TRUE(ScrollRight());
-    ASSERT_TRUE(WaitFor([] { return AwayAt(termWin, Shifted(termHome, -W)); })) << "xterm not away";
+    ASSERT_TRUE(WaitFor([] { return AwayAt(termWin, Shifted(termHome, -W)); }))
+        << "xterm not away: at " << Str(FrameRect(termWin)) << " iconic " << Iconic(termWin) << " viewable "
+        << Viewable(termWin) << ", table " << TableStr(termTitle);
     // A focused window that records every key it receives, on the screen
     // now shown.
     const std::string typed = "/tmp/zeq-e2e-keys-" + tag;
@@ -995,7 +1008,9 @@ TEST_F(Program, ProgramStartedFromAnotherScreenKeepsItsSize)
     EXPECT_TRUE(WaitFor([&] { return AwayAt(w, Shifted(want, -W)); })) << "placed at " << Str(FrameRect(w));
     EXPECT_TRUE(TableAt(clock2Title, Shifted(want, -W)));
     DoubleClickCell(HookParameters.ulHorizontalDesktops / 2, 0);
-    ASSERT_TRUE(WaitFor([] { return AtHome(); })) << "not back home";
+    ASSERT_TRUE(WaitFor([] { return AtHome(); }))
+        << "not back home: at " << HookParameters.lVirtualDesktopPosX << ", active "
+        << (WinQueryActiveWindow(HWND_DESKTOP) == HookParameters.hwndFrame ? "the overview" : "another window");
     RECTL got{};
     EXPECT_TRUE(WaitFor([&] { return Viewable(w) && SameRect(got = FrameRect(w), want); }))
         << "the clock's frame is at " << Str(got) << ", not " << Str(want);
@@ -1134,7 +1149,7 @@ TEST_F(Program, OverviewShowsTheRealWindows)
     if (keysWin)
         wins.push_back({"second xterm", keysTitle, Shifted(keysAway, W)});
     for (const Shown &s : wins)
-        ASSERT_TRUE(TableAt(s.title, s.at)) << s.what << " not in the table at " << Str(s.at);
+        ASSERT_TRUE(TableAt(s.title, s.at)) << s.what << " not in the table at " << Str(s.at) << ": " << TableStr(s.title);
     ASSERT_TRUE(SameRect(FrameRect(termWin), termHome));
     std::this_thread::sleep_for(500ms);   // the thread's repaint after the last change
 
