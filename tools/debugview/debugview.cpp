@@ -63,7 +63,13 @@ int main(int argc, char **argv)
         char   szTime[16];
 
         memset(&request, 0, sizeof(request));
-        rc = DosReadQueue(hq, &request, &cbData, &pData, 0, DCWW_WAIT, &bPriority, NULLHANDLE);
+        /* Looked at every 50 ms rather than waited on: a signal may reach
+         * another thread of the process, and then no wait is interrupted. */
+        rc = DosReadQueue(hq, &request, &cbData, &pData, 0, DCWW_NOWAIT, &bPriority, NULLHANDLE);
+        if (rc == ERROR_QUE_EMPTY) {
+            DosSleep(50);
+            continue;
+        }
         if (rc == ERROR_INTERRUPT)
             continue;
         if (rc != NO_ERROR) {
