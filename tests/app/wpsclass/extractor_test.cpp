@@ -375,4 +375,101 @@ TEST_F(Extractor, ExtractedTreeImportsIntoTheMenu)
     EXPECT_EQ(menutest::itemsOf(items[0].hwndSub).size(), 3u);
 }
 
+// A window where the extractor's drag ends: answers DM_DRAGOVER with
+// gProbe.answer and keeps what it was offered.
+struct Probe {
+    USHORT answer = DOR_DROP;
+    ULONG items = 0, itemId = 0, ops = 0, control = 0;
+    std::string type, rmf, container, source;
+    bool dropped = false;
+} gProbe;
+
+MRESULT EXPENTRY probeProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == DM_DRAGOVER || msg == DM_DROP) {
+        PDRAGINFO p = (PDRAGINFO)PVOIDFROMMP(mp1);
+        if (!DrgAccessDraginfo(p))
+            return MRFROM2SHORT(DOR_NEVERDROP, DO_UNKNOWN);
+        PDRAGITEM it = DrgQueryDragitemPtr(p, 0);
+        char sz[4][80] = {};
+        gProbe.items = DrgQueryDragitemCount(p);
+        if (it) {
+            gProbe.itemId = it->ulItemID;
+            gProbe.ops = it->fsSupportedOps;
+            gProbe.control = it->fsControl;
+            DrgQueryStrName(it->hstrType, sizeof sz[0], sz[0]);
+            DrgQueryStrName(it->hstrRMF, sizeof sz[1], sz[1]);
+            DrgQueryStrName(it->hstrContainerName, sizeof sz[2], sz[2]);
+            DrgQueryStrName(it->hstrSourceName, sizeof sz[3], sz[3]);
+        }
+        gProbe.type = sz[0];
+        gProbe.rmf = sz[1];
+        gProbe.container = sz[2];
+        gProbe.source = sz[3];
+        if (msg == DM_DROP) {
+            gProbe.dropped = true;
+            return 0;
+        }
+        return MRFROM2SHORT(gProbe.answer, DO_UNKNOWN);
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(Extractor, DragHandsTheTreeOverOnlyWhenAccepted)
+{
+    WinRegisterClass(hab, "ExtractorProbe", probeProc, 0, 0);
+    HWND target = WinCreateWindow(HWND_DESKTOP, "ExtractorProbe", "", WS_VISIBLE, 600, 500, 120, 120, NULLHANDLE,
+                                  HWND_TOP, 1, NULL, NULL);
+    ASSERT_NE(target, NULLHANDLE);
+    // A point of the client between the list and the buttons.
+    POINTL pt = {193, 60};
+    WinMapDlgPoints(HWND_DESKTOP, &pt, 1, TRUE);
+    WinMapWindowPoints(client, HWND_DESKTOP, &pt, 1);
+    ASSERT_EQ(WinWindowFromPoint(HWND_DESKTOP, &pt, TRUE), client);
+    auto drag = [&] {
+        gProbe.dropped = false;
+        gProbe.items = 0;
+        os2test::buttonDown(2, pt.x, pt.y);
+        os2test::pointerMove(pt.x + 8, pt.y + 8);
+        os2test::pointerMove(650, 550);
+        os2test::pointerMove(655, 548);
+        os2test::buttonUp(2, 655, 548);
+        os2test::pumpMessages();
+    };
+
+    // Nothing extracted: no drag at all.
+    drag();
+    EXPECT_EQ(gProbe.items, 0u);
+
+    ASSERT_TRUE(pfnExtract(object("Tools")));
+    POBJECTNODE t = tree();
+    ASSERT_NE(t, nullptr);
+    size_t cLines = lines().size();
+
+    // Refused: nothing dropped, the tree and the list stay.
+    gProbe.answer = DOR_NODROP;
+    drag();
+    EXPECT_EQ(gProbe.items, 1u);
+    EXPECT_FALSE(gProbe.dropped);
+    EXPECT_EQ(tree(), t);
+    EXPECT_EQ(lines().size(), cLines);
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+
+    // Accepted: the item names the block; the sender forgets the tree.
+    gProbe.answer = DOR_DROP;
+    drag();
+    EXPECT_TRUE(gProbe.dropped);
+    EXPECT_EQ(gProbe.items, 1u);
+    EXPECT_EQ(gProbe.itemId, (ULONG)(uintptr_t)t);
+    EXPECT_EQ(gProbe.type, "DRT_OBJECT");
+    EXPECT_EQ(gProbe.rmf, "<DRM_WPS2ZEQ,DRF_WPS2ZEQ>");
+    EXPECT_EQ(gProbe.container, "Extractor");
+    EXPECT_EQ(gProbe.source, "");
+    EXPECT_EQ(gProbe.ops, (ULONG)DO_MOVEABLE);
+    EXPECT_EQ(gProbe.control, 0x20u);
+    EXPECT_EQ(pfnTree(), nullptr);
+    EXPECT_TRUE(lines().empty());
+    WinDestroyWindow(target);
+}
+
 } // namespace
