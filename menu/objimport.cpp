@@ -6,11 +6,13 @@
  * ImportObjectTree follows a single address, so a damaged or hostile block
  * is refused whole and imports nothing.
  */
+#include "zeqmain.h"
 #include "objimport.h"
 #include "objtree.h"
 #include "menutree.h"
 #include "popupmenu.h"
 #include "reporters.h"
+#include "setupdlg.h"
 
 #include <ctype.h>
 #include <stdint.h>
@@ -20,6 +22,9 @@
 
 /* A refused tree's box has no help panel of its own. */
 #define IDMB_OBJECTTREE         3114
+
+#define OBJIMPORT_RMF_MECH      "DRM_WPS2ZEQ"
+#define OBJIMPORT_RMF_FMT       "DRF_WPS2ZEQ"
 
 #define IMPORT_EXECUTABLE       260     /* the executable as examined */
 #define IMPORT_COMMAND          520     /* a batch file's command text */
@@ -196,4 +201,47 @@ BOOL ImportSharedObjects(HWND hwndOwner, PMENUDATA pLevel, PVOID pBlock)
     ImportObjectBlock(hwndOwner, pLevel, pBlock);
     DosFreeMem(pBlock);
     return TRUE;
+}
+
+/* Is this the extractor's one item of an object tree? */
+static PDRAGITEM ObjectTreeItem(PDRAGINFO pInfo)
+{
+    PDRAGITEM pItem = DrgQueryDragitemPtr(pInfo, 0);
+
+    if (!pItem || !DrgVerifyRMF(pItem, OBJIMPORT_RMF_MECH, OBJIMPORT_RMF_FMT))
+        return NULL;
+    return pItem;
+}
+
+MRESULT EXPENTRY ObjectDropListProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    PDRAGINFO pInfo;
+    PDRAGITEM pItem;
+    HWND hwndDlg;
+
+    switch (msg) {
+    case DM_DRAGOVER:
+        pInfo = (PDRAGINFO)PVOIDFROMMP(mp1);
+        if (!DrgAccessDraginfo(pInfo))
+            break;
+        if (DrgQueryDragitemCount(pInfo) == 1 && ObjectTreeItem(pInfo))
+            return MRFROM2SHORT(DOR_DROP, DO_UNKNOWN);
+        return MRFROM2SHORT(DOR_NODROP, DO_UNKNOWN);
+
+    case DM_DROP:
+        pInfo = (PDRAGINFO)PVOIDFROMMP(mp1);
+        if (!DrgAccessDraginfo(pInfo))
+            break;
+        pItem = ObjectTreeItem(pInfo);
+        if (!pItem)
+            return (MRESULT)0;
+        hwndDlg = WinQueryWindow(hwnd, QW_PARENT);
+        if (!ImportSharedObjects(hwndDlg, HookParameters.pMenuCurrent, (PVOID)(uintptr_t)pItem->ulItemID))
+            break;
+        WinSendMsg(hwndDlg, WM_SETUPLISTBOX, MPFROMP(HookParameters.pMenuCurrent), MPVOID);
+        break;
+    }
+    if (!pfnSetupListBoxProcedure)
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    return pfnSetupListBoxProcedure(hwnd, msg, mp1, mp2);
 }

@@ -27,6 +27,11 @@ BOOL ImportObjectBlock(HWND hwndOwner, PMENUDATA pLevel, PVOID pBlock);
  * access. FALSE, with nothing imported, when no access can be had. */
 BOOL ImportSharedObjects(HWND hwndOwner, PMENUDATA pLevel, PVOID pBlock);
 
+/* The drop handler of the setup dialog's list: takes one dragged object
+ * tree into the shown level and refills the list; everything else goes to
+ * the list's own procedure. */
+MRESULT EXPENTRY ObjectDropListProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
 #ifdef __cplusplus
 }
 #endif

@@ -21,6 +21,7 @@
 #include "smalldlg.h"
 #include "proginst.h"
 #include "setupdlg.h"
+#include "objimport.h"
 
 #define SETUP_NEWTITLE          "Insert here please"
 #define SETUP_NODIALOG          "Creation of a dialog box failed - continuing..."
@@ -28,7 +29,7 @@
 
 PFNPROGRAMDIALOG pfnProgramDialog = ProgramInstallation;
 PFNWP pfnSetupListBoxProcedure = NULL;
-PFNWP pfnSetupDropProcedure = NULL;
+PFNWP pfnSetupDropProcedure = ObjectDropListProcedure;
 LONG  lSetupIndex = 0;
 
 /* The fixed control entries: their exact texts and ids. */

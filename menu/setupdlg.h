@@ -88,7 +88,8 @@ extern PFNPROGRAMDIALOG pfnProgramDialog;
 /* The list box's window procedure before the drop handler subclassed it;
  * the drop handler of dropped objects passes everything else on to it. */
 extern PFNWP pfnSetupListBoxProcedure;
-/* The drop handler that WM_INITDLG puts on list 702; NULL: none. */
+/* The drop handler that WM_INITDLG puts on list 702 (the object
+ * tree drop); NULL: none. */
 extern PFNWP pfnSetupDropProcedure;
 
 /* The id a control entry of this exact text carries; 0 for the separator,

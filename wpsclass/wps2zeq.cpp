@@ -9,11 +9,6 @@
 
 #define WPS2ZEQ_SOURCE          "WPS2ZEQ"
 
-#ifndef DOR_NEVERDROP
-#define DOR_NEVERDROP           3
-#define DO_UNKNOWN              0xBFFF
-#endif
-
 #define TRACE(cls, fn) \
     do { \
         if (SOM_TraceLevel > 0) \
@@ -362,6 +357,48 @@ MRESULT EXPENTRY ExtractWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             return 0;
         }
         return 0;
+    case WM_BEGINDRAG: {
+        PDRAGINFO pInfo;
+        DRAGITEM Item;
+        DRAGIMAGE Image;
+        LONG cxIcon;
+
+        if (!Extract.pFirst)
+            return MRFROMLONG(FALSE);
+        pInfo = DrgAllocDraginfo(1);
+        if (!pInfo)
+            return MRFROMLONG(FALSE);
+        pInfo->usOperation = DO_MOVE;
+        pInfo->hwndSource = hwnd;
+        pInfo->xDrop = pInfo->yDrop = 0;
+        memset(&Item, 0, sizeof(Item));
+        Item.hwndItem = hwnd;
+        /* The receiver reaches the block by its address. */
+        Item.ulItemID = (ULONG)(uintptr_t)Extract.pBlock;
+        Item.hstrType = DrgAddStrHandle("DRT_OBJECT");
+        Item.hstrRMF = DrgAddStrHandle("<DRM_WPS2ZEQ,DRF_WPS2ZEQ>");
+        Item.hstrContainerName = DrgAddStrHandle(_wpQueryTitle(Extract.pOwner));
+        Item.hstrSourceName = DrgAddStrHandle("");
+        Item.hstrTargetName = DrgAddStrHandle("");
+        Item.fsControl = DC_REMOVEABLEMEDIA;
+        Item.fsSupportedOps = DO_MOVEABLE;
+        DrgSetDragitem(pInfo, &Item, sizeof(Item), 0);
+        cxIcon = WinQuerySysValue(HWND_DESKTOP, SV_CXICON);
+        memset(&Image, 0, sizeof(Image));
+        Image.cb = sizeof(Image);
+        Image.hImage = Extract.hbmExtracted;
+        Image.sizlStretch.cx = Image.sizlStretch.cy = cxIcon;
+        Image.fl = DRG_BITMAP | DRG_STRETCH;
+        if (DrgDrag(hwnd, pInfo, &Image, 1, VK_ENDDRAG, NULL)) {
+            /* Handed over: the receiver has read the tree. */
+            ExtractFreeBlock();
+            WinSendDlgItemMsg(hwnd, ID_LISTEXTRACTED, LM_DELETEALL, 0, 0);
+        }
+        DrgDeleteDraginfoStrHandles(pInfo);
+        DrgFreeDraginfo(pInfo);
+        WinInvalidateRect(hwnd, NULL, TRUE);
+        return MRFROMLONG(TRUE);
+    }
     case WM_CLOSE:
         if (!_wpDeleteFromObjUseList(Extract.pOwner, &ViewUse.use))
             ShowError(Extract.hwndFrame, "wpDeleteFromObjUseList failed");

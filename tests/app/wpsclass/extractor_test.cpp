@@ -4,6 +4,7 @@
 // the window's list and buttons, and the tree imported into the menu.
 #include "../../unit/wps/wpstest.hpp"
 #include "../menutree/menufixture.hpp"
+#include "../setupdlg/setupfixture.hpp"
 #include "objimport.h"
 #include "objtree.h"
 #include "snapshot.hpp"
@@ -373,6 +374,239 @@ TEST_F(Extractor, ExtractedTreeImportsIntoTheMenu)
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].text, "Werkzeuge");
     EXPECT_EQ(menutest::itemsOf(items[0].hwndSub).size(), 3u);
+}
+
+// A window where the extractor's drag ends: answers DM_DRAGOVER with
+// gProbe.answer and keeps what it was offered.
+struct Probe {
+    USHORT answer = DOR_DROP;
+    ULONG items = 0, itemId = 0, ops = 0, control = 0;
+    std::string type, rmf, container, source;
+    bool dropped = false;
+} gProbe;
+
+MRESULT EXPENTRY probeProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == DM_DRAGOVER || msg == DM_DROP) {
+        PDRAGINFO p = (PDRAGINFO)PVOIDFROMMP(mp1);
+        if (!DrgAccessDraginfo(p))
+            return MRFROM2SHORT(DOR_NEVERDROP, DO_UNKNOWN);
+        PDRAGITEM it = DrgQueryDragitemPtr(p, 0);
+        char sz[4][80] = {};
+        gProbe.items = DrgQueryDragitemCount(p);
+        if (it) {
+            gProbe.itemId = it->ulItemID;
+            gProbe.ops = it->fsSupportedOps;
+            gProbe.control = it->fsControl;
+            DrgQueryStrName(it->hstrType, sizeof sz[0], sz[0]);
+            DrgQueryStrName(it->hstrRMF, sizeof sz[1], sz[1]);
+            DrgQueryStrName(it->hstrContainerName, sizeof sz[2], sz[2]);
+            DrgQueryStrName(it->hstrSourceName, sizeof sz[3], sz[3]);
+        }
+        gProbe.type = sz[0];
+        gProbe.rmf = sz[1];
+        gProbe.container = sz[2];
+        gProbe.source = sz[3];
+        if (msg == DM_DROP) {
+            gProbe.dropped = true;
+            return 0;
+        }
+        return MRFROM2SHORT(gProbe.answer, DO_UNKNOWN);
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(Extractor, DragHandsTheTreeOverOnlyWhenAccepted)
+{
+    WinRegisterClass(hab, "ExtractorProbe", probeProc, 0, 0);
+    HWND target = WinCreateWindow(HWND_DESKTOP, "ExtractorProbe", "", WS_VISIBLE, 600, 500, 120, 120, NULLHANDLE,
+                                  HWND_TOP, 1, NULL, NULL);
+    ASSERT_NE(target, NULLHANDLE);
+    // A point of the client between the list and the buttons.
+    POINTL pt = {193, 60};
+    WinMapDlgPoints(HWND_DESKTOP, &pt, 1, TRUE);
+    WinMapWindowPoints(client, HWND_DESKTOP, &pt, 1);
+    ASSERT_EQ(WinWindowFromPoint(HWND_DESKTOP, &pt, TRUE), client);
+    auto drag = [&] {
+        gProbe.dropped = false;
+        gProbe.items = 0;
+        os2test::buttonDown(2, pt.x, pt.y);
+        os2test::pointerMove(pt.x + 8, pt.y + 8);
+        os2test::pointerMove(650, 550);
+        os2test::pointerMove(655, 548);
+        os2test::buttonUp(2, 655, 548);
+        os2test::pumpMessages();
+    };
+
+    // Nothing extracted: no drag at all.
+    drag();
+    EXPECT_EQ(gProbe.items, 0u);
+
+    ASSERT_TRUE(pfnExtract(object("Tools")));
+    POBJECTNODE t = tree();
+    ASSERT_NE(t, nullptr);
+    size_t cLines = lines().size();
+
+    // Refused: nothing dropped, the tree and the list stay.
+    gProbe.answer = DOR_NODROP;
+    drag();
+    EXPECT_EQ(gProbe.items, 1u);
+    EXPECT_FALSE(gProbe.dropped);
+    EXPECT_EQ(tree(), t);
+    EXPECT_EQ(lines().size(), cLines);
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+
+    // Accepted: the item names the block; the sender forgets the tree.
+    gProbe.answer = DOR_DROP;
+    drag();
+    EXPECT_TRUE(gProbe.dropped);
+    EXPECT_EQ(gProbe.items, 1u);
+    EXPECT_EQ(gProbe.itemId, (ULONG)(uintptr_t)t);
+    EXPECT_EQ(gProbe.type, "DRT_OBJECT");
+    EXPECT_EQ(gProbe.rmf, "<DRM_WPS2ZEQ,DRF_WPS2ZEQ>");
+    EXPECT_EQ(gProbe.container, "Extractor");
+    EXPECT_EQ(gProbe.source, "");
+    EXPECT_EQ(gProbe.ops, (ULONG)DO_MOVEABLE);
+    EXPECT_EQ(gProbe.control, 0x20u);
+    EXPECT_EQ(pfnTree(), nullptr);
+    EXPECT_TRUE(lines().empty());
+    WinDestroyWindow(target);
+}
+
+// Drag information of one or two items of the object-tree rendering (or
+// another) naming `id`.
+static PDRAGINFO treeDrag(ULONG cItems, ULONG id, const char *rmf = "<DRM_WPS2ZEQ,DRF_WPS2ZEQ>")
+{
+    PDRAGINFO p = DrgAllocDraginfo(cItems);
+    for (ULONG i = 0; i < cItems; i++) {
+        DRAGITEM di{};
+        di.ulItemID = id;
+        di.hstrType = DrgAddStrHandle("DRT_OBJECT");
+        di.hstrRMF = DrgAddStrHandle(rmf);
+        di.fsSupportedOps = DO_MOVEABLE;
+        DrgSetDragitem(p, &di, sizeof di, i);
+    }
+    return p;
+}
+
+static void freeDrag(PDRAGINFO p)
+{
+    DrgDeleteDraginfoStrHandles(p);
+    DrgFreeDraginfo(p);
+}
+
+// The setup dialog's list takes the extractor's drag: the drag scripted
+// from the extractor window onto list 702 imports the tree after the
+// shown level's entries, the list and the popup menu show them, and the
+// extractor has handed the tree over.
+TEST_F(Extractor, DragOntoTheSetupListImportsIntoTheShownLevel)
+{
+    load(menutest::crlf("PROFILE START\nMENUITEM\nPgmTitle: Clock\nPgmName: xclock\nPROFILE END\n"));
+    HookParameters.pMenuCurrent = HookParameters.pMenuRoot;
+    ASSERT_TRUE(pfnExtract(object("Tools")));
+    ASSERT_TRUE(pfnExtract(object("codes.desktop")));
+    ASSERT_NE(tree(), nullptr);
+    std::vector<std::string> shown;
+    std::string popupAfter;
+    responder.onDialog(IDD_MENUSETUP, [&](HWND dlg) {
+        HWND lb = WinWindowFromID(dlg, IDLB_SETUP);
+        // The extractor beside the dialog, both in view.
+        SWP swp;
+        WinQueryWindowPos(dlg, &swp);
+        WinSetWindowPos(frame, HWND_TOP, swp.x + swp.cx + 10, swp.y, 0, 0, SWP_MOVE | SWP_ZORDER | SWP_SHOW);
+        os2test::pumpMessages();
+        POINTL from = {193, 60};
+        WinMapDlgPoints(HWND_DESKTOP, &from, 1, TRUE);
+        WinMapWindowPoints(client, HWND_DESKTOP, &from, 1);
+        EXPECT_EQ(WinWindowFromPoint(HWND_DESKTOP, &from, TRUE), client);
+        RECTL rc;
+        WinQueryWindowRect(lb, &rc);
+        POINTL to = {rc.xRight / 2, rc.yTop / 2};
+        WinMapWindowPoints(lb, HWND_DESKTOP, &to, 1);
+        // The group box around the list lies in front of it, and the
+        // platform's drag asks the window in front (group boxes are not
+        // yet transparent to hit testing): out of the way here.
+        WinShowWindow(WinWindowFromID(dlg, IDGB_SETUP), FALSE);
+        EXPECT_EQ(WinWindowFromPoint(HWND_DESKTOP, &to, TRUE), lb);
+
+        // DM_DRAGOVER: exactly one item of the object-tree rendering.
+        struct Over {
+            ULONG items;
+            const char *rmf;
+            USHORT want;
+        } overs[] = {{1, "<DRM_WPS2ZEQ,DRF_WPS2ZEQ>", DOR_DROP},
+                     {2, "<DRM_WPS2ZEQ,DRF_WPS2ZEQ>", DOR_NODROP},
+                     {1, "<DRM_OS2FILE,DRF_UNKNOWN>", DOR_NODROP},
+                     {1, "<DRM_OS2FILE,DRF_WPS2ZEQ>", DOR_NODROP}};
+        for (const Over &o : overs) {
+            PDRAGINFO p = treeDrag(o.items, 0, o.rmf);
+            MRESULT mr = WinSendMsg(lb, DM_DRAGOVER, MPFROMP(p), 0);
+            EXPECT_EQ(SHORT1FROMMR(mr), o.want) << o.items << " " << o.rmf;
+            EXPECT_EQ(SHORT2FROMMR(mr), DO_UNKNOWN);
+            freeDrag(p);
+        }
+        // Dropped items of another rendering, or naming no shared block,
+        // import nothing and say nothing.
+        PDRAGINFO p = treeDrag(1, (ULONG)(uintptr_t)tree(), "<DRM_OS2FILE,DRF_UNKNOWN>");
+        EXPECT_EQ(WinSendMsg(lb, DM_DROP, MPFROMP(p), 0), (MRESULT)0);
+        freeDrag(p);
+        p = treeDrag(1, 0x61230000u);
+        WinSendMsg(lb, DM_DROP, MPFROMP(p), 0);
+        freeDrag(p);
+        EXPECT_EQ(setuptest::lines(dlg), std::vector<std::string>{"Clock"});
+
+        os2test::buttonDown(2, from.x, from.y);
+        os2test::pointerMove(from.x + 8, from.y + 8);
+        os2test::pointerMove(to.x, to.y);
+        os2test::pointerMove(to.x + 2, to.y - 1);
+        os2test::buttonUp(2, to.x + 2, to.y - 1);
+        os2test::pumpMessages();
+        shown = setuptest::lines(dlg);
+        popupAfter = setuptest::items(HookParameters.hwndPopupMenu);
+        WinUpdateWindow(dlg);
+        os2test::snapshotWindow(dlg, "setup_700_dropped");
+        setuptest::press(dlg, DID_OK);
+    });
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, MenuSetupDialogProcedure, NULLHANDLE, IDD_MENUSETUP, nullptr),
+              (ULONG)DID_OK);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Clock", "Werkzeuge >>", "Codes"}));
+    EXPECT_EQ(popupAfter.rfind("Clock,Werkzeuge>>,Codes", 0), 0u) << popupAfter;
+    EXPECT_EQ(setuptest::level(HookParameters.pMenuRoot), "Clock,Werkzeuge>>,Codes");
+    PMENUDATA tools = HookParameters.pMenuRoot->Next;
+    ASSERT_TRUE(tools && tools->Next);
+    EXPECT_EQ(menutest::itemsOf(setuptest::submenuOf(HookParameters.hwndPopupMenu, "Werkzeuge")).size(), 3u);
+    EXPECT_STREQ(tools->Next->PgmName, "prog");
+    EXPECT_EQ(pfnTree(), nullptr) << "the extractor handed its tree over";
+    EXPECT_TRUE(lines().empty());
+    EXPECT_TRUE(responder.boxes().empty());
+}
+
+// A block whose tree fails the check: the drop tells the user and adds
+// nothing.
+TEST_F(Extractor, DamagedTreeDroppedOnTheSetupListImportsNothing)
+{
+    load(menutest::crlf("PROFILE START\nMENUITEM\nPgmTitle: Clock\nPgmName: xclock\nPROFILE END\n"));
+    HookParameters.pMenuCurrent = HookParameters.pMenuRoot;
+    ASSERT_TRUE(pfnExtract(object("codes.desktop")));
+    POBJECTNODE t = tree();
+    ASSERT_NE(t, nullptr);
+    t->Next = 0x10;              // outside the block
+    responder.answerBox(MBID_OK);
+    std::vector<std::string> shown;
+    responder.onDialog(IDD_MENUSETUP, [&](HWND dlg) {
+        PDRAGINFO p = treeDrag(1, (ULONG)(uintptr_t)t);
+        WinSendMsg(WinWindowFromID(dlg, IDLB_SETUP), DM_DROP, MPFROMP(p), 0);
+        freeDrag(p);
+        shown = setuptest::lines(dlg);
+        setuptest::press(dlg, DID_CANCEL);
+    });
+    WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, MenuSetupDialogProcedure, NULLHANDLE, IDD_MENUSETUP, nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>{"Clock"});
+    EXPECT_EQ(setuptest::level(HookParameters.pMenuRoot), "Clock");
+    ASSERT_EQ(responder.boxes().size(), 1u);
+    EXPECT_NE(responder.boxes()[0].text.find("cannot be imported"), std::string::npos) << responder.boxes()[0].text;
+    // The sender's own access is untouched by the receiver's release.
+    EXPECT_EQ(pfnTree(), t);
 }
 
 } // namespace
