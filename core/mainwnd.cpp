@@ -100,31 +100,18 @@ void SyncHotkeyGrabs(BOOL fRelease)
 
 void SetupDesktop(void)
 {
-    LONG  cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-    LONG  cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-    ULONG ulH = HookParameters.ulHorizontalDesktops;
-    ULONG ulV = HookParameters.ulVerticalDesktops;
-    ULONG ulLeft, ulRight, ulBottom, ulTop;
+    LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    LONG cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
 
     HookParameters.lScreenCx = HookParameters.lDesktopCx = cx;
     HookParameters.lScreenCy = HookParameters.lDesktopCy = cy;
-    ulLeft = (ulH - 1) / 2;
-    ulRight = ulH - ulLeft;
-    ulBottom = (ulV - 1) / 2;
-    ulTop = ulV - ulBottom;
     HookParameters.lSlideXMin = (LONG)(cx * 0.15);
     HookParameters.lSlideYMin = (LONG)(cy * 0.15);
     HookParameters.lSlideXMax = (LONG)(cx * 0.85);
     HookParameters.lSlideYMax = (LONG)(cy * 0.85);
     HookParameters.lVirtualDesktopPosX = 0;
     HookParameters.lVirtualDesktopPosY = 0;
-    /* In 32-bit unsigned arithmetic: a wrapped count wraps, never traps. */
-    HookParameters.lVirtualDesktopLeft = (LONG)(0UL - (ULONG)cx * ulLeft);
-    HookParameters.lVirtualDesktopBottom = (LONG)(0UL - (ULONG)cy * ulBottom);
-    HookParameters.lVirtualDesktopRight = (LONG)((ULONG)cx * ulRight);
-    HookParameters.lVirtualDesktopTop = (LONG)((ULONG)cy * ulTop);
-    HookParameters.lHorizontalScroll = (LONG)((ULONG)cx * HookParameters.ulScrollPercentage / 100);
-    HookParameters.lVerticalScroll = (LONG)((ULONG)cy * HookParameters.ulScrollPercentage / 100);
+    ComputeDesktopLimits();
     HookParameters.hwndWPSContainer = NULLHANDLE;
     HookParameters.hwndDesktop = NULLHANDLE;
 }
@@ -386,9 +373,7 @@ static MRESULT Command(HWND hwnd, MPARAM mp1, MPARAM mp2)
                                 (HookParameters.ulStatusFlag & DS_NOSPOOLER));
         break;
     case ID_HELP:
-        if (HookParameters.hwndHelp != NULLHANDLE)
-            WinSendMsg(HookParameters.hwndHelp, HM_DISPLAY_HELP, MPFROMSHORT(ID_HELP),
-                       MPFROMSHORT(HM_RESOURCEID));
+        DisplayHelp(ID_HELP);
         break;
     case ID_SPOOLER:
         if (HookParameters.hwndSpooler != NULLHANDLE)

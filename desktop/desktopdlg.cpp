@@ -17,6 +17,7 @@
 #include "profile.h"
 #include "zeqmain.h"
 #include "reporters.h"
+#include "smalldlg.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -96,6 +97,7 @@ void ComputeDesktopLimits(void)
     ULONG ulLeft = (HookParameters.ulHorizontalDesktops - 1) / 2;
     ULONG ulBottom = (HookParameters.ulVerticalDesktops - 1) / 2;
 
+    /* In 32-bit unsigned arithmetic: a wrapped count wraps, never traps. */
     HookParameters.lVirtualDesktopLeft = (LONG)(0UL - cx * ulLeft);
     HookParameters.lVirtualDesktopBottom = (LONG)(0UL - cy * ulBottom);
     HookParameters.lVirtualDesktopRight = (LONG)(cx * (HookParameters.ulHorizontalDesktops - ulLeft));
@@ -336,9 +338,7 @@ static VOID BuildNotebook(HWND hwndDlg)
     HPS         hps;
     FONTMETRICS fm;
     POINTL      aptl[TXTBOX_COUNT];
-    POINTL      ptlPage;
-    RECTL       rcl;
-    SWP         swp;
+    LONG        lDx, lDy;
     LONG        lTabHeight = DC_TABHEIGHT;
     LONG        lTabWidth = DC_TABWIDTH;
     ULONG       ulPage;
@@ -373,21 +373,8 @@ static VOID BuildNotebook(HWND hwndDlg)
                MPFROMSHORT(BKA_MAJORTAB));
 
     /* The page area becomes 200 x 150 dialog units. */
-    ptlPage.x = DC_PAGECX;
-    ptlPage.y = DC_PAGECY;
-    WinMapDlgPoints(hwndDlg, &ptlPage, 1, TRUE);
-    WinQueryWindowPos(hwndBook, &swp);
-    rcl.xLeft = 0;
-    rcl.yBottom = 0;
-    rcl.xRight = swp.cx;
-    rcl.yTop = swp.cy;
-    WinSendMsg(hwndBook, BKM_CALCPAGERECT, MPFROMP(&rcl), MPFROMLONG(TRUE));
-    WinSetWindowPos(hwndBook, NULLHANDLE, 0, 0, swp.cx + ptlPage.x - (rcl.xRight - rcl.xLeft),
-                    swp.cy + ptlPage.y - (rcl.yTop - rcl.yBottom), SWP_SIZE);
-
-    WinQueryWindowPos(hwndDlg, &swp);
-    WinSetWindowPos(hwndDlg, NULLHANDLE, (HookParameters.lScreenCx - swp.cx) >> 1,
-                    (HookParameters.lScreenCy - swp.cy) >> 1, 0, 0, SWP_MOVE);
+    SizeNotebookPageArea(hwndDlg, hwndBook, DC_PAGECX, DC_PAGECY, &lDx, &lDy);
+    CenterDialog(hwndDlg);
 
     /* The first page that exists fills them all. */
     for (ulPage = 0; ulPage < DC_PAGES; ulPage++)
@@ -502,9 +489,8 @@ static VOID Help(void)
     ULONG ulPage;
 
     for (ulPage = 0; ulPage < DC_PAGES; ulPage++)
-        if (aDesktopPages[ulPage].ulPageId == ulTop && HookParameters.hwndHelp != NULLHANDLE) {
-            WinSendMsg(HookParameters.hwndHelp, HM_DISPLAY_HELP, MPFROMSHORT((USHORT)aDesktopPages[ulPage].idDialog),
-                       MPFROMSHORT(HM_RESOURCEID));
+        if (aDesktopPages[ulPage].ulPageId == ulTop) {
+            DisplayHelp((USHORT)aDesktopPages[ulPage].idDialog);
             break;
         }
 }

@@ -701,12 +701,7 @@ static BOOL InsertIntoPopupMenu(PREADER pR, PMENUDATA pMD)
         }
         return FALSE;
     }
-    if (!pMD->Back)
-        SetPopupMenu(MM_INSERTITEMMENU, pMD, 0);
-    else if (pMD->Back->Submenu == pMD)
-        SetPopupMenu(MM_INSERTITEMSUBMENU, pMD, MPFROMP(pMD->Back));
-    else
-        SetPopupMenu(MM_INSERTITEMMENU, pMD, MPFROMP(pMD->Back));
+    InsertPopupMenuItem(pMD);
     return TRUE;
 }
 

@@ -18,12 +18,6 @@
 #include "smalldlg.h"
 #include "setupdlg.h"
 
-static VOID DisplayHelp(USHORT usPanel)
-{
-    if (HookParameters.hwndHelp != NULLHANDLE)
-        WinSendMsg(HookParameters.hwndHelp, HM_DISPLAY_HELP, MPFROMSHORT(usPanel), MPFROMSHORT(HM_RESOURCEID));
-}
-
 /* ---- 800: the submenu title ------------------------------------------------ */
 
 MRESULT EXPENTRY SubmenuDialogProcedure(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2)

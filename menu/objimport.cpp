@@ -39,16 +39,6 @@ static VOID ReplaceText(PSZ *ppsz, PCSZ pszNew)
     *ppsz = psz;
 }
 
-static VOID InsertImported(PMENUDATA pMD)
-{
-    if (!pMD->Back)
-        SetPopupMenu(MM_INSERTITEMMENU, pMD, 0);
-    else if (pMD->Back->Submenu == pMD)
-        SetPopupMenu(MM_INSERTITEMSUBMENU, pMD, MPFROMP(pMD->Back));
-    else
-        SetPopupMenu(MM_INSERTITEMMENU, pMD, MPFROMP(pMD->Back));
-}
-
 /* Is the executable a command file for the command processor? */
 static BOOL IsBatchFile(PCSZ pszExecutable)
 {
@@ -155,7 +145,7 @@ VOID ImportObjectTree(PMENUDATA pLevel, POBJECTNODE pFirst)
         switch (pObject->Type) {
         case OBJECT_PROGRAM:
             ProgDetailsToMenuData(pL, (const PROGDETAILS *)(uintptr_t)pObject->Data);
-            InsertImported(pL);
+            InsertPopupMenuItem(pL);
             break;
         case OBJECT_FOLDER:
             pN = AllocateMenuData();
@@ -167,12 +157,12 @@ VOID ImportObjectTree(PMENUDATA pLevel, POBJECTNODE pFirst)
             pL->Submenu = pN;
             pL->Item = ENTRY_SUBMENU;
             MenuTreeUnlock();
-            InsertImported(pL);
+            InsertPopupMenuItem(pL);
             ImportObjectTree(pN, (POBJECTNODE)(uintptr_t)pObject->Child);
             break;
         default:
             OtherToMenuData(pL, (PCSZ)(uintptr_t)pObject->Data);
-            InsertImported(pL);
+            InsertPopupMenuItem(pL);
             break;
         }
     }

@@ -317,6 +317,15 @@ BOOL SetPopupMenu(ULONG ulOperation, PMENUDATA pMD, MPARAM mpReference)
     }
 }
 
+BOOL InsertPopupMenuItem(PMENUDATA pMD)
+{
+    if (!pMD->Back)
+        return SetPopupMenu(MM_INSERTITEMMENU, pMD, 0);
+    if (pMD->Back->Submenu == pMD)
+        return SetPopupMenu(MM_INSERTITEMSUBMENU, pMD, MPFROMP(pMD->Back));
+    return SetPopupMenu(MM_INSERTITEMMENU, pMD, MPFROMP(pMD->Back));
+}
+
 static VOID SetItemDisabled(USHORT usId, BOOL fDisabled)
 {
     WinSendMsg(HookParameters.hwndPopupMenu, MM_SETITEMATTR, MPFROM2SHORT(usId, TRUE),

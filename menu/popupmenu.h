@@ -19,6 +19,11 @@ extern "C" {
  * its menu; a PM refusal is reported and gives FALSE. */
 BOOL SetPopupMenu(ULONG ulOperation, PMENUDATA pMenuData, MPARAM mpReference);
 
+/* Inserts the PM item of a node already linked into the tree: as the
+ * first item of the submenu it heads, or after its predecessor, or as the
+ * popup menu's first item. Returns what SetPopupMenu returns. */
+BOOL InsertPopupMenuItem(PMENUDATA pMenuData);
+
 /* Disables the spooler item unless the spooler window is in use (and,
  * fAfterReading, while DS_NOSPOOLER), and the exit item while Zeq runs as
  * the Workplace process. */

@@ -265,14 +265,11 @@ static VOID AddEntry(HWND hwndDlg, USHORT usButton)
         } else if (pRef->Item != ENTRY_EMPTY) {
             LinkMenuDataAfter(pNew, pRef);
             BindHotkeys(pNew);
-            SetPopupMenu(MM_INSERTITEMMENU, pNew, MPFROMP(pRef));
+            InsertPopupMenuItem(pNew);
         } else {
             FillPlaceholder(pRef, pNew);
             BindHotkeys(pRef);
-            if (pRef->Back)
-                SetPopupMenu(MM_INSERTITEMSUBMENU, pRef, MPFROMP(pRef->Back));
-            else
-                SetPopupMenu(MM_INSERTITEMMENU, pRef, MPVOID);
+            InsertPopupMenuItem(pRef);
         }
     }
     RefillList(hwndDlg);
@@ -447,9 +444,7 @@ MRESULT EXPENTRY MenuSetupDialogProcedure(HWND hwndDlg, ULONG msg, MPARAM mp1, M
         return (MRESULT)0;
 
     case WM_HELP:
-        if (HookParameters.hwndHelp != NULLHANDLE)
-            WinSendMsg(HookParameters.hwndHelp, HM_DISPLAY_HELP, MPFROMSHORT(HELP_MENUSETUP),
-                       MPFROMSHORT(HM_RESOURCEID));
+        DisplayHelp(HELP_MENUSETUP);
         return (MRESULT)0;
 
     case WM_COMMAND:

@@ -779,24 +779,14 @@ static VOID MeasureTabs(HWND hwndNotebook, LONG *plWidth, LONG *plHeight)
  * dialog grows or shrinks with it so that the notebook stays inside. */
 static VOID SizeNotebook(HWND hwndDlg, HWND hwndNotebook)
 {
-    POINTL ptlWant = {200, 150};
-    SWP    swpBook, swpDlg;
-    RECTL  rcl;
-    LONG   lDx, lDy;
+    SWP  swpDlg;
+    LONG lDx, lDy;
 
-    WinMapDlgPoints(hwndDlg, &ptlWant, 1, TRUE);
-    if (!WinQueryWindowPos(hwndNotebook, &swpBook) || !WinQueryWindowPos(hwndDlg, &swpDlg))
+    if (!WinQueryWindowPos(hwndDlg, &swpDlg))
         return;
-    rcl.xLeft = 0;
-    rcl.yBottom = 0;
-    rcl.xRight = swpBook.cx;
-    rcl.yTop = swpBook.cy;
-    if (!WinSendMsg(hwndNotebook, BKM_CALCPAGERECT, MPFROMP(&rcl), MPFROMLONG(TRUE)))
-        return;
-    lDx = ptlWant.x - (rcl.xRight - rcl.xLeft);
-    lDy = ptlWant.y - (rcl.yTop - rcl.yBottom);
-    WinSetWindowPos(hwndNotebook, NULLHANDLE, 0, 0, swpBook.cx + lDx, swpBook.cy + lDy, SWP_SIZE);
-    WinSetWindowPos(hwndDlg, NULLHANDLE, 0, 0, swpDlg.cx + lDx, swpDlg.cy + lDy, SWP_SIZE);
+    SizeNotebookPageArea(hwndDlg, hwndNotebook, 200, 150, &lDx, &lDy);
+    if (lDx != 0 || lDy != 0)
+        WinSetWindowPos(hwndDlg, NULLHANDLE, 0, 0, swpDlg.cx + lDx, swpDlg.cy + lDy, SWP_SIZE);
 }
 
 static VOID InitNotebook(HWND hwndDlg)
@@ -836,12 +826,9 @@ static VOID DisplayPageHelp(HWND hwndDlg)
     ULONG ulTop = LONGFROMMR(WinSendMsg(hwndNotebook, BKM_QUERYPAGEID, MPVOID, MPFROM2SHORT(BKA_TOP, BKA_MAJOR)));
     ULONG i;
 
-    if (HookParameters.hwndHelp == NULLHANDLE)
-        return;
     for (i = 0; i < PI_PAGES; i++)
         if (aNotebookPage[i].ulPageId == ulTop && ulTop != 0)
-            WinSendMsg(HookParameters.hwndHelp, HM_DISPLAY_HELP, MPFROMSHORT(aNotebookPage[i].usHelpPanel),
-                       MPFROMSHORT(HM_RESOURCEID));
+            DisplayHelp(aNotebookPage[i].usHelpPanel);
 }
 
 MRESULT EXPENTRY ProgramInstallationProcedure(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2)

@@ -13,8 +13,7 @@
 #define SP_CURRENTLEN           256
 #define SP_ANSWERLEN            128
 
-/* Shows a help panel when there is a help instance; without one, nothing. */
-static VOID DisplayHelp(USHORT usPanel)
+VOID DisplayHelp(USHORT usPanel)
 {
     if (HookParameters.hwndHelp != NULLHANDLE)
         WinSendMsg(HookParameters.hwndHelp, HM_DISPLAY_HELP, MPFROMSHORT(usPanel), MPFROMSHORT(HM_RESOURCEID));
@@ -39,6 +38,30 @@ VOID CenterDialog(HWND hwndDlg)
     if (!WinQueryWindowPos(hwndDlg, &swp))
         return;
     WinSetWindowPos(hwndDlg, HWND_TOP, HalfDown(lCx - swp.cx), HalfDown(lCy - swp.cy), 0, 0, SWP_MOVE);
+}
+
+VOID SizeNotebookPageArea(HWND hwndDlg, HWND hwndNotebook, LONG cxPage, LONG cyPage, PLONG plDx, PLONG plDy)
+{
+    POINTL ptlWant;
+    SWP    swp;
+    RECTL  rcl;
+
+    *plDx = 0;
+    *plDy = 0;
+    ptlWant.x = cxPage;
+    ptlWant.y = cyPage;
+    WinMapDlgPoints(hwndDlg, &ptlWant, 1, TRUE);
+    if (!WinQueryWindowPos(hwndNotebook, &swp))
+        return;
+    rcl.xLeft = 0;
+    rcl.yBottom = 0;
+    rcl.xRight = swp.cx;
+    rcl.yTop = swp.cy;
+    if (!WinSendMsg(hwndNotebook, BKM_CALCPAGERECT, MPFROMP(&rcl), MPFROMLONG(TRUE)))
+        return;
+    *plDx = ptlWant.x - (rcl.xRight - rcl.xLeft);
+    *plDy = ptlWant.y - (rcl.yTop - rcl.yBottom);
+    WinSetWindowPos(hwndNotebook, NULLHANDLE, 0, 0, swp.cx + *plDx, swp.cy + *plDy, SWP_SIZE);
 }
 
 MRESULT EXPENTRY StartupDialogProcedure(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2)

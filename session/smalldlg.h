@@ -57,6 +57,12 @@ MRESULT EXPENTRY AboutDialogProcedure(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARA
 /* Moves a dialog to the middle of the screen (HookParameters.lScreenCx,
  * lScreenCy) without changing its size. */
 VOID   CenterDialog(HWND hwndDlg);
+/* Shows a help panel of the program's help instance; without one, nothing. */
+VOID   DisplayHelp(USHORT usPanel);
+/* Grows or shrinks a notebook so that its page area is cxPage x cyPage
+ * dialog units of hwndDlg; the change in pels goes to *plDx, *plDy (both
+ * 0 when the notebook could not be asked). */
+VOID   SizeNotebookPageArea(HWND hwndDlg, HWND hwndNotebook, LONG cxPage, LONG cyPage, PLONG plDx, PLONG plDy);
 
 #ifdef __cplusplus
 }
