@@ -77,7 +77,8 @@ static BOOL PathOfItem(PDRAGITEM pItem, PSZ pszPath, ULONG cb)
     CHAR szName[CCHMAXPATH];
     ULONG cbDir;
 
-    if (!DrgVerifyRMF(pItem, "DRM_OS2FILE", NULL) || !pItem->hstrContainerName || !pItem->hstrSourceName)
+    if (!DrgVerifyRMF(pItem, "DRM_OS2FILE", NULL) || !pItem->hstrContainerName || !pItem->hstrSourceName ||
+        DrgQueryStrNameLen(pItem->hstrContainerName) >= cb || DrgQueryStrNameLen(pItem->hstrSourceName) >= cb)
         return FALSE;
     cbDir = DrgQueryStrName(pItem->hstrContainerName, cb, pszPath);
     if (!cbDir || !DrgQueryStrName(pItem->hstrSourceName, sizeof(szName), szName) || !szName[0])
@@ -204,16 +205,32 @@ static BOOL IsA(WPObject *pObject, PCSZ pszClass)
     return pcls && pObject && _somDescendedFrom(_somGetClass(pObject), pcls);
 }
 
+static WPObject *FileObject(PCSZ pszPath)
+{
+    SOMClass *pcls = _somClassFromName(SOMClassMgrObject, "WPFileSystem");
+
+    return pcls ? _wpclsQueryObjectFromPath(pcls, pszPath) : NULL;
+}
+
 /* The object of an OS/2 path; a link gives what it leads to (NULL when it
  * leads nowhere). */
 static WPObject *ObjectAt(PCSZ pszPath)
 {
-    SOMClass *pcls = _somClassFromName(SOMClassMgrObject, "WPFileSystem");
-    WPObject *pObject = pcls ? _wpclsQueryObjectFromPath(pcls, pszPath) : NULL;
+    WPObject *pObject = FileObject(pszPath);
 
     if (IsA(pObject, "WPShadow"))
         pObject = _wpQueryShadowedObject(pObject, TRUE);
     return pObject;
+}
+
+/* The shell keeps the objects of files it has seen: a folder's are read
+ * again, so that entries changed since show what they are now. */
+static VOID ReadFolderAgain(WPObject *pFolder)
+{
+    if (!pFolder)
+        return;
+    WpsRefreshFolder(pFolder);
+    _wpPopulate(pFolder, 0, NULL, FALSE);
 }
 
 /* Folders first, then by title as the language sorts it, then by name. */
@@ -252,16 +269,16 @@ static POBJECTNODE ExtractDirectory(PCSZ pszPath, WPObject *pFolder, ULONG ulDep
             return NULL;
     if (ulDepth > EXTRACT_MAXDEPTH || snprintf(szSpec, sizeof(szSpec), "%s\\*", pszPath) >= (int)sizeof(szSpec))
         return NULL;
+    pszTitle = _wpQueryTitle(pFolder);
     pNode = (POBJECTNODE)ExtractAlloc(sizeof(OBJECTNODE));
-    pszTitle = pNode ? ExtractCopy(_wpQueryTitle(pFolder) && *_wpQueryTitle(pFolder) ? _wpQueryTitle(pFolder)
-                                                                                      : "Unknown")
-                     : NULL;
+    pszTitle = pNode ? ExtractCopy(pszTitle && *pszTitle ? pszTitle : "Unknown") : NULL;
     if (!pszTitle)
         return NULL;
     pNode->Type = OBJECT_FOLDER;
     pNode->Data = (ULONG)(uintptr_t)pszTitle;
     ExtractAddLine(hwndList, pszTitle, " >>", ulDepth);
     apWalking[ulDepth - 1] = pFolder;
+    ReadFolderAgain(pFolder);
 
     pFiles = (WALKFILE *)malloc(WALK_MAXFILES * sizeof(WALKFILE));
     if (pFiles && DosFindFirst(szSpec, &hdir, FILE_DIRECTORY | FILE_READONLY | FILE_ARCHIVED, &ff, sizeof(ff), &c,
@@ -352,8 +369,12 @@ static POBJECTNODE ExtractPath(PCSZ pszPath, WPObject *pObject, ULONG ulDepth)
 static POBJECTNODE ExtractDroppedFile(PVOID pv)
 {
     PCSZ pszPath = (PCSZ)pv;
-    WPObject *pObject = ObjectAt(pszPath);
+    WPObject *pObject = FileObject(pszPath);
 
+    if (pObject && !IsA(pObject, "WPFolder")) {
+        ReadFolderAgain(_wpQueryFolder(pObject));
+        pObject = ObjectAt(pszPath);
+    }
     if (!pObject) {
         ExtractNoteSkipped(NameOf(pszPath), "cannot be read");
         return NULL;
@@ -372,9 +393,6 @@ BOOL ExtractDropItem(HWND hwndOwner, PDRAGITEM pItem)
         return ExtractDrop(hwndOwner, WpsObjectFromHandle((HOBJECT)pItem->ulItemID));
     if (!ExtractItemAcceptable(pItem) || !PathOfItem(pItem, szPath, sizeof(szPath)))
         return FALSE;
-    /* A directory dropped with its separator ("C:\APPS\") is the directory. */
-    if (strlen(szPath) > 3 && szPath[strlen(szPath) - 1] == '\\')
-        szPath[strlen(szPath) - 1] = '\0';
     return ExtractInto(hwndOwner, ExtractDroppedFile, szPath);
 }
 

@@ -99,7 +99,7 @@ out=$(XDNDSOURCE_MS=1500 drag "$(uri "$work/drop/notes.txt")"); rc=$?
 # One desktop entry, then the directory.
 out=$(drag "$(uri "$work/drop/logo.desktop")"); rc=$?
 [ $rc = 0 ] || fail "the desktop entry was not taken ($rc): $out"
-out=$(drag "$(uri "$apps")"); rc=$?
+out=$(drag "$(uri "$apps")/"); rc=$?      # as some file managers name a directory
 [ $rc = 0 ] || fail "the directory was not taken ($rc): $out"
 grep -q "finished 1" <<<"$out" || fail "the directory drop did not finish: $out"
 

@@ -824,6 +824,21 @@ TEST_F(FileDrops, OnlyDesktopEntriesAndDirectoriesAreTaken)
     client = WinWindowFromID(frame, FID_CLIENT);
     list = WinWindowFromID(client, 1002);
     EXPECT_EQ(lines(), (std::vector<std::string>{"Two", "One", "One"}));
+
+    // Entries changed since they were seen show what they are now, alone
+    // and in their directory.
+    wpstest::writeFile(a + "/two.desktop", wpstest::entry("Name=Zwei\nExec=zwei\n"));
+    EXPECT_EQ(drop({a + "/two.desktop"}), DOR_DROP);
+    wpstest::writeFile(a + "/one.desktop", wpstest::entry("Name=Uno\nExec=uno\n"));
+    wpstest::writeFile(a + "/hidden.desktop", wpstest::entry("Name=Shown\nExec=shown\n"));
+    EXPECT_EQ(drop({a}), DOR_DROP);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Two", "One", "One", "Zwei", "Apps >>", "    Shown", "    Uno",
+                                                 "    Zwei"}));
+    POBJECTNODE last = next(next(next(next(t))));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(progTitle(child(last)), "Shown");
+    EXPECT_STREQ(((PPROGDETAILS)(uintptr_t)child(last)->Data)->pszExecutable, "shown");
+    EXPECT_EQ(responder.boxes().size(), 2u);
 }
 
 } // namespace
