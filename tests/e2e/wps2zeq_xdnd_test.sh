@@ -4,7 +4,8 @@
 # as a file manager would be) drops a file that is no desktop entry (it is
 # refused and the list stays empty), one desktop entry, and a directory of
 # them with a subdirectory, a hidden entry and a link back into itself;
-# then one entry onto the extractor object's icon in its folder window.
+# then one entry onto the extractor object's icon in its folder window, and
+# a directory dragged by a real file manager (pcmanfm) with the mouse.
 # The extractor's list is read from the host's window dump; screenshots go
 # to the artifact directory.
 #
@@ -18,8 +19,9 @@ command -v xdotool >/dev/null || { echo "xdotool is not installed; skipped"; exi
 [ -x "$helpers/xdndsource" ] || { echo "no xdndsource in $helpers; skipped"; exit 77; }
 
 work=$(mktemp -d)
-host=""
+host="" fm=""
 cleanup() {
+  [ -n "$fm" ] && { kill "$fm" 2>/dev/null; wait "$fm" 2>/dev/null; }
   [ -n "$host" ] && { kill "$host" 2>/dev/null; wait "$host" 2>/dev/null; }
   rm -rf "$work"
 }
@@ -113,8 +115,10 @@ done
 [ -n "$box" ] || fail "no message about the entry left out"
 sleep 0.5
 import -window root "$art/wps2zeq-xdnd-message-$variant.png"
-xdotool windowactivate --sync "$box" 2>/dev/null
-xdotool key --window "$box" Return 2>/dev/null   # the box is gone before the key's release
+# Focused, then the key through the server: aimed at the box, the key's
+# release would find no window and the key would stay down.
+xdotool windowfocus --sync "$box" 2>/dev/null
+xdotool key Return
 for _ in $(seq 50); do [ -z "$(window 'WPS 2 Zeq' | grep -vx "$view")" ] && break; sleep 0.1; done
 [ -z "$(window 'WPS 2 Zeq' | grep -vx "$view")" ] || fail "the message did not close"
 
@@ -135,6 +139,38 @@ out=$("$helpers/xdndsource" 5 text/uri-list $((X + 56)) $((Y + 40)) "$(uri "$wor
 [ $rc = 0 ] || fail "the extractor's icon did not take the entry ($rc): $out"
 got=$(listLines)
 [ "$got" = "$want"$'\n''"More"' ] || fail "after the drop on the icon the list shows"$'\n'"$got"
+
+# A real file manager's drag: its icon of a directory onto the list.
+if command -v pcmanfm >/dev/null; then
+  mkdir -p "$work/fm/Games" "$work/fmhome"
+  entry "$work/fm/Games/eyes.desktop" $'Name=Eyes\nExec=xeyes'
+  env -u XDG_DATA_DIRS HOME="$work/fmhome" XDG_CONFIG_HOME="$work/fmhome" pcmanfm --no-desktop "$work/fm" \
+    >"$work/fm.log" 2>&1 &
+  fm=$!
+  for _ in $(seq 100); do fmwin=$(xdotool search --onlyvisible --pid "$fm" 2>/dev/null | head -1); [ -n "$fmwin" ] && break; sleep 0.1; done
+  [ -n "$fmwin" ] || fail "the file manager shows no window"
+  xdotool windowmove "$fmwin" 500 300 windowsize "$fmwin" 500 400
+  sleep 1.5
+  eval "$(xdotool getwindowgeometry --shell "$fmwin")"
+  # Its first icon (the only one), then across to the list in steps;
+  # off the folder at once, or the file manager opens it under the drag.
+  steps=""
+  for k in 1 2 3 4 5 6 7 8; do
+    steps+=" mousemove $((X + 205 + (px - X - 205) * k / 8)) $((Y + 100 + (py - Y - 100) * k / 8)) sleep 0.12"
+  done
+  # shellcheck disable=SC2086
+  xdotool mousemove $((X + 205)) $((Y + 100)) sleep 0.3 mousedown 1 sleep 0.1 \
+    mousemove $((X + 217)) $((Y + 94)) sleep 0.03 $steps sleep 0.5 mouseup 1
+  sleep 1.5
+  got=$(listLines)
+  [ "$got" = "$want"$'\n''"More"'$'\n''"Games >>"'$'\n''"    Eyes"' ] ||
+    { import -window root "$art/wps2zeq-xdnd-fm-$variant.png"; fail "after the file manager's drag the list shows"$'\n'"$got"; }
+  kill "$fm" 2>/dev/null
+  wait "$fm" 2>/dev/null
+  fm=""
+else
+  echo "pcmanfm is not installed: no drag from a real file manager"
+fi
 sleep 0.3
 import -window root "$art/wps2zeq-xdnd-$variant.png"
 kill -0 "$host" 2>/dev/null || fail "the host ended"
