@@ -56,6 +56,36 @@ VOID ExtractReportSkipped(HWND hwndOwner)
     WinMessageBox(HWND_DESKTOP, hwndOwner, szText, WPS2ZEQ_TITLE, 0, MB_OK | MB_INFORMATION | MB_MOVEABLE);
 }
 
+/* The report's own window while the extractor window is closed: it shows
+ * the report once and goes. */
+static MRESULT EXPENTRY ReportWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == WM_EXTRACTREPORT) {
+        ExtractReportSkipped(HWND_DESKTOP);
+        WinDestroyWindow(hwnd);
+        return 0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+VOID ExtractReportLater(VOID)
+{
+    HWND hwnd = Extract.hwndClient;
+
+    if (!cSkipped)
+        return;
+    if (!hwnd) {
+        WinRegisterClass(WinQueryAnchorBlock(HWND_DESKTOP), WPS2ZEQ_REPORTCLASS, ReportWndProc, 0, 0);
+        hwnd = WinCreateWindow(HWND_OBJECT, WPS2ZEQ_REPORTCLASS, NULL, 0, 0, 0, 0, 0, HWND_OBJECT, HWND_BOTTOM, 0,
+                               NULL, NULL);
+    }
+    if (hwnd && WinPostMsg(hwnd, WM_EXTRACTREPORT, 0, 0))
+        return;
+    if (hwnd && hwnd != Extract.hwndClient)
+        WinDestroyWindow(hwnd);
+    ExtractReportSkipped(Extract.hwndFrame ? Extract.hwndFrame : HWND_DESKTOP);   /* cannot wait */
+}
+
 static BOOL EndsWith(PCSZ psz, PCSZ pszTail)
 {
     size_t cb = strlen(psz), cbTail = strlen(pszTail);

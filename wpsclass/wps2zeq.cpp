@@ -46,10 +46,7 @@ static MRESULT SOMLINK Wps2ZeqX_wpDrop(WPObject *somSelf, HWND hwndCnr, PDRAGINF
 
     TRACE("Wps2Zeq", "Wps2ZeqX_wpDrop");
     ExtractDropItem(hwndOwner, pdrgItem);
-    if (Extract.hwndClient)
-        WinPostMsg(Extract.hwndClient, WM_EXTRACTREPORT, 0, 0);
-    else
-        ExtractReportSkipped(hwndOwner);
+    ExtractReportLater();
     return SOM_ParentCall(Wps2ZeqCClassData, wpDrop)(somSelf, hwndCnr, pdrgInfo, pdrgItem);
 }
 
@@ -370,8 +367,7 @@ MRESULT EXPENTRY ExtractWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         for (i = 0; i < DrgQueryDragitemCount(pInfo); i++)
             ExtractDropItem(Extract.hwndFrame, DrgQueryDragitemPtr(pInfo, i));
         DrgFreeDraginfo(pInfo);
-        /* Told after the drop, so the source is not kept waiting. */
-        WinPostMsg(hwnd, WM_EXTRACTREPORT, 0, 0);
+        ExtractReportLater();
         return 0;
     }
     case WM_EXTRACTREPORT:

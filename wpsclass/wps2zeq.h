@@ -95,13 +95,18 @@ BOOL  ExtractItemAcceptable(PDRAGITEM pItem);
 MRESULT ExtractDragOver(PDRAGINFO pInfo);
 /* Extracts one item; what a file drop left out is kept for the report. */
 BOOL  ExtractDropItem(HWND hwndOwner, PDRAGITEM pItem);
-/* Tells the user, in one message, what file drops left out, and forgets it. */
+/* Tells the user, in one message, what file drops left out, and forgets it;
+ * ExtractReportLater does so after the drop being handled has returned (the
+ * drag's source is not kept waiting for the user). */
 VOID  ExtractReportSkipped(HWND hwndOwner);
+VOID  ExtractReportLater(VOID);
 /* The extractor window's controls hand drags to the client. */
 VOID  ExtractCatchDrops(HWND hwndClient);
 
-/* Posted to the client after a drop: shows what it left out. */
+/* Posted to the client (or the report's window) after a drop: shows what
+ * it left out. */
 #define WM_EXTRACTREPORT        (WM_USER + 1)
+#define WPS2ZEQ_REPORTCLASS     "ZEQ - WPS 2 Zeq Report"
 
 /* Lists the tree in the window's list, in tree order. */
 VOID  ExtractFillList(HWND hwndList);

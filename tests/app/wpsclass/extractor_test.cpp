@@ -798,8 +798,8 @@ TEST_F(FileDrops, OnlyDesktopEntriesAndDirectoriesAreTaken)
     EXPECT_EQ(progTitle(next(next(t))), "One");
 
     // On the extractor object itself (its icon in a folder window), with
-    // the window closed: a directory whose only entry is hidden adds
-    // nothing and says why at once.
+    // the window closed: an entry hidden from menus adds nothing, and the
+    // message saying why comes after the drop has returned.
     WinSendMsg(client, WM_CLOSE, 0, 0);
     responder.answerBox(MBID_OK);
     p = fileDrag({a + "/hidden.desktop"});
@@ -807,6 +807,8 @@ TEST_F(FileDrops, OnlyDesktopEntriesAndDirectoriesAreTaken)
     _wpDrop(extractor, NULLHANDLE, p, DrgQueryDragitemPtr(p, 0));
     DrgDeleteDraginfoStrHandles(p);
     DrgFreeDraginfo(p);
+    EXPECT_TRUE(responder.boxes().empty());
+    os2test::pumpMessages();
     ASSERT_EQ(responder.boxes().size(), 1u);
     EXPECT_NE(responder.boxes()[0].text.find("hidden.desktop: is not for menus (NoDisplay=true)"), std::string::npos)
         << responder.boxes()[0].text;
@@ -817,6 +819,7 @@ TEST_F(FileDrops, OnlyDesktopEntriesAndDirectoriesAreTaken)
     _wpDrop(extractor, NULLHANDLE, p, DrgQueryDragitemPtr(p, 0));
     DrgDeleteDraginfoStrHandles(p);
     DrgFreeDraginfo(p);
+    os2test::pumpMessages();
     ASSERT_EQ(responder.boxes().size(), 2u);
     EXPECT_NE(responder.boxes()[1].text.find("Nothing: holds no desktop entry"), std::string::npos);
     EXPECT_EQ(next(next(next(t))), nullptr);
