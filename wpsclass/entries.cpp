@@ -287,7 +287,7 @@ static POBJECTNODE ExtractDirectory(PCSZ pszPath, WPObject *pFolder, ULONG ulDep
     CHAR szSpec[CCHMAXPATH];
     FILEFINDBUF3 ff;
     HDIR hdir = HDIR_CREATE;
-    ULONG c = 1, cFiles = 0, i, ulMark = Extract.ulUsed;
+    ULONG c = 1, cFiles = 0, cAlloc, i, ulMark = Extract.ulUsed;
     WALKFILE *pFiles;
     POBJECTNODE pNode, pChild, pLast = NULL;
     PSZ pszTitle;
@@ -310,18 +310,25 @@ static POBJECTNODE ExtractDirectory(PCSZ pszPath, WPObject *pFolder, ULONG ulDep
     apWalking[ulDepth - 1] = pFolder;
     ReadFolderAgain(pFolder);
 
-    pFiles = (WALKFILE *)malloc(WALK_MAXFILES * sizeof(WALKFILE));
+    cAlloc = 64;
+    pFiles = (WALKFILE *)malloc(cAlloc * sizeof(WALKFILE));
     if (pFiles && DosFindFirst(szSpec, &hdir, FILE_DIRECTORY | FILE_READONLY | FILE_ARCHIVED, &ff, sizeof(ff), &c,
                                FIL_STANDARD) == NO_ERROR) {
         do {
-            WALKFILE *pf = &pFiles[cFiles];
+            WALKFILE *pf;
 
             if (!strcmp(ff.achName, ".") || !strcmp(ff.achName, ".."))
                 continue;
-            if (cFiles == WALK_MAXFILES) {
-                ExtractNoteSkipped(pszTitle, "holds more files than are looked at");
-                break;
+            if (cFiles == cAlloc) {
+                pf = cAlloc < WALK_MAXFILES ? (WALKFILE *)realloc(pFiles, 2 * cAlloc * sizeof(WALKFILE)) : NULL;
+                if (!pf) {
+                    ExtractNoteSkipped(pszTitle, "holds more files than are looked at");
+                    break;
+                }
+                pFiles = pf;
+                cAlloc *= 2;
             }
+            pf = &pFiles[cFiles];
             if (snprintf(pf->szPath, sizeof(pf->szPath), "%s\\%s", pszPath, ff.achName) >= (int)sizeof(pf->szPath))
                 continue;
             pf->pObject = ObjectAt(pf->szPath);

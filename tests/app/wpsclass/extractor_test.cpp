@@ -844,4 +844,22 @@ TEST_F(FileDrops, OnlyDesktopEntriesAndDirectoriesAreTaken)
     EXPECT_EQ(responder.boxes().size(), 2u);
 }
 
+
+TEST_F(FileDrops, DirectoryOfManyEntriesIsWalkedWhole)
+{
+    const std::string a = dir + "/Apps";
+    char name[16];
+    for (int i = 0; i < 150; i++) {
+        snprintf(name, sizeof name, "P%03d", 149 - i);
+        wpstest::writeFile(a + "/e" + std::to_string(i) + ".desktop",
+                           wpstest::entry(std::string("Name=") + name + "\nExec=prog\n"));
+    }
+    EXPECT_EQ(drop({a}), DOR_DROP);
+    auto l = lines();
+    ASSERT_EQ(l.size(), 151u);
+    EXPECT_EQ(l[1], "    P000");
+    EXPECT_EQ(l[150], "    P149");
+    EXPECT_TRUE(responder.boxes().empty());
+}
+
 } // namespace
