@@ -62,7 +62,7 @@ VOID ExtractFreeBlock(VOID)
 }
 
 /* cb bytes of the block, zeroed; NULL without a block or when full. */
-static PVOID AllocInBlock(ULONG cb)
+PVOID ExtractAlloc(ULONG cb)
 {
     PBYTE pb;
 
@@ -86,10 +86,10 @@ static VOID BlanksForBreaks(PSZ psz)
             *psz = ' ';
 }
 
-static PSZ CopyToBlock(PCSZ psz)
+PSZ ExtractCopy(PCSZ psz)
 {
     ULONG cb = (ULONG)strlen(psz) + 1;
-    PSZ pszCopy = (PSZ)AllocInBlock(cb);
+    PSZ pszCopy = (PSZ)ExtractAlloc(cb);
 
     if (pszCopy) {
         memcpy(pszCopy, psz, cb);
@@ -99,7 +99,7 @@ static PSZ CopyToBlock(PCSZ psz)
 }
 
 /* The line of a node at depth ulDepth: four blanks a level, cut to fit. */
-static VOID AddLine(HWND hwndList, PCSZ pszText, PCSZ pszTail, ULONG ulDepth)
+VOID ExtractAddLine(HWND hwndList, PCSZ pszText, PCSZ pszTail, ULONG ulDepth)
 {
     CHAR szLine[EXTRACT_LINE];
     ULONG ulIndent = 4 * (ulDepth - 1);
@@ -114,7 +114,7 @@ static VOID AddLine(HWND hwndList, PCSZ pszText, PCSZ pszTail, ULONG ulDepth)
     WinSendMsg(hwndList, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(szLine));
 }
 
-static HWND ListOfWindow(VOID)
+HWND ExtractListOfWindow(VOID)
 {
     return Extract.hwndClient ? WinWindowFromID(Extract.hwndClient, ID_LISTEXTRACTED) : NULLHANDLE;
 }
@@ -132,17 +132,34 @@ static BOOL IsAncestor(WPObject *pFolder, ULONG ulDepth)
     return FALSE;
 }
 
+POBJECTNODE ExtractProgram(WPObject *pProgram, ULONG ulDepth)
+{
+    POBJECTNODE pNode;
+    PPROGDETAILS pDetails;
+    ULONG cb = 0;
+
+    if (!_wpQueryProgDetails(pProgram, NULL, &cb) && cb == 0)
+        return NULL;
+    pNode = (POBJECTNODE)ExtractAlloc(sizeof(OBJECTNODE));
+    pDetails = pNode ? (PPROGDETAILS)ExtractAlloc(cb + 1) : NULL;
+    if (!pDetails || !_wpQueryProgDetails(pProgram, pDetails, &cb))
+        return NULL;
+    pNode->Type = OBJECT_PROGRAM;
+    pNode->Data = ADDR(pDetails);
+    BlanksForBreaks(pDetails->pszTitle);
+    ExtractAddLine(ExtractListOfWindow(), pDetails->pszTitle ? pDetails->pszTitle : "", "", ulDepth);
+    return pNode;
+}
+
 static POBJECTNODE ExtractObject(WPObject *pObject, ULONG ulDepth)
 {
-    EXCEPTIONREGISTRATIONRECORD reg = {NULL, CommitHandler};
     SOMClass *pclsFolder, *pclsProgram, *pclsShadow, *pcls;
     POBJECTNODE pNode = NULL, pLast = NULL, pChild;
     PCSZ pszTitle, pszId;
-    HWND hwndList = ListOfWindow();
+    HWND hwndList = ExtractListOfWindow();
 
     if (!pObject || !Extract.pBlock)
         return NULL;
-    DosSetExceptionHandler(&reg);
     pszTitle = _wpQueryTitle(pObject);
     pcls = _somGetClass(pObject);
     pclsFolder = _somClassFromName(SOMClassMgrObject, "WPFolder");
@@ -156,34 +173,20 @@ static POBJECTNODE ExtractObject(WPObject *pObject, ULONG ulDepth)
         goto done;              /* a broken link shows nothing */
     pszId = _wpQueryObjectID(pObject);
     if (pclsProgram && _somDescendedFrom(pcls, pclsProgram)) {
-        ULONG cb = 0;
-        PPROGDETAILS pDetails;
-
-        if (!_wpQueryProgDetails(pObject, NULL, &cb) && cb == 0)
-            goto done;
-        pNode = (POBJECTNODE)AllocInBlock(sizeof(OBJECTNODE));
-        pDetails = pNode ? (PPROGDETAILS)AllocInBlock(cb + 1) : NULL;
-        if (!pDetails || !_wpQueryProgDetails(pObject, pDetails, &cb)) {
-            pNode = NULL;
-            goto done;
-        }
-        pNode->Type = OBJECT_PROGRAM;
-        pNode->Data = ADDR(pDetails);
-        BlanksForBreaks(pDetails->pszTitle);
-        AddLine(hwndList, pDetails->pszTitle ? pDetails->pszTitle : "", "", ulDepth);
+        pNode = ExtractProgram(pObject, ulDepth);
     } else if (pclsFolder && _somDescendedFrom(pcls, pclsFolder)) {
         PSZ pszCopy;
         WPObject *pContent;
 
-        pNode = (POBJECTNODE)AllocInBlock(sizeof(OBJECTNODE));
-        pszCopy = pNode ? CopyToBlock(pszTitle && *pszTitle ? pszTitle : "Unknown") : NULL;
+        pNode = (POBJECTNODE)ExtractAlloc(sizeof(OBJECTNODE));
+        pszCopy = pNode ? ExtractCopy(pszTitle && *pszTitle ? pszTitle : "Unknown") : NULL;
         if (!pszCopy) {
             pNode = NULL;
             goto done;
         }
         pNode->Type = OBJECT_FOLDER;
         pNode->Data = ADDR(pszCopy);
-        AddLine(hwndList, pszCopy, " >>", ulDepth);
+        ExtractAddLine(hwndList, pszCopy, " >>", ulDepth);
         /* A folder inside itself, or nested past any real tree, is not
          * followed again: it stays an empty submenu. */
         if (ulDepth > EXTRACT_MAXDEPTH || IsAncestor(pObject, ulDepth))
@@ -207,23 +210,33 @@ static POBJECTNODE ExtractObject(WPObject *pObject, ULONG ulDepth)
         PSZ pszCopy;
 
         snprintf(szText, sizeof(szText), "%s@%s", pszTitle && *pszTitle ? pszTitle : "Unknown", pszId);
-        pNode = (POBJECTNODE)AllocInBlock(sizeof(OBJECTNODE));
-        pszCopy = pNode ? CopyToBlock(szText) : NULL;
+        pNode = (POBJECTNODE)ExtractAlloc(sizeof(OBJECTNODE));
+        pszCopy = pNode ? ExtractCopy(szText) : NULL;
         if (!pszCopy) {
             pNode = NULL;
             goto done;
         }
         pNode->Type = OBJECT_OTHER;
         pNode->Data = ADDR(pszCopy);
-        AddLine(hwndList, pszCopy, "", ulDepth);
+        ExtractAddLine(hwndList, pszCopy, "", ulDepth);
     }
 done:
-    DosUnsetExceptionHandler(&reg);
     return pNode;
+}
+
+static POBJECTNODE ExtractDropped(PVOID pv)
+{
+    return ExtractObject((WPObject *)pv, 1);
 }
 
 BOOL ExtractDrop(HWND hwndOwner, WPObject *pObject)
 {
+    return ExtractInto(hwndOwner, ExtractDropped, pObject);
+}
+
+BOOL ExtractInto(HWND hwndOwner, PFNEXTRACT pfnExtract, PVOID pv)
+{
+    EXCEPTIONREGISTRATIONRECORD reg = {NULL, CommitHandler};
     POBJECTNODE pNode, pLast;
 
     if (!ExtractAllocBlock(hwndOwner))
@@ -231,7 +244,9 @@ BOOL ExtractDrop(HWND hwndOwner, WPObject *pObject)
     Extract.fFull = FALSE;
     if (!Extract.pFirst)
         Extract.ulUsed = 0;     /* the first node opens the block */
-    pNode = ExtractObject(pObject, 1);
+    DosSetExceptionHandler(&reg);
+    pNode = pfnExtract(pv);
+    DosUnsetExceptionHandler(&reg);
     if (pNode) {
         if (!Extract.pFirst) {
             Extract.pFirst = pNode;
@@ -256,15 +271,15 @@ static VOID FillLevel(HWND hwndList, POBJECTNODE pNode, ULONG ulDepth)
         switch (pNode->Type) {
         case OBJECT_PROGRAM: {
             PPROGDETAILS pDetails = (PPROGDETAILS)(uintptr_t)pNode->Data;
-            AddLine(hwndList, pDetails->pszTitle ? pDetails->pszTitle : "", "", ulDepth);
+            ExtractAddLine(hwndList, pDetails->pszTitle ? pDetails->pszTitle : "", "", ulDepth);
             break;
         }
         case OBJECT_FOLDER:
-            AddLine(hwndList, (PCSZ)(uintptr_t)pNode->Data, " >>", ulDepth);
+            ExtractAddLine(hwndList, (PCSZ)(uintptr_t)pNode->Data, " >>", ulDepth);
             FillLevel(hwndList, (POBJECTNODE)(uintptr_t)pNode->Child, ulDepth + 1);
             break;
         default:
-            AddLine(hwndList, (PCSZ)(uintptr_t)pNode->Data, "", ulDepth);
+            ExtractAddLine(hwndList, (PCSZ)(uintptr_t)pNode->Data, "", ulDepth);
             break;
         }
     }

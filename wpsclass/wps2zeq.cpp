@@ -36,23 +36,17 @@ static VOID ShowError(HWND hwndOwner, PCSZ pszText)
 
 static MRESULT SOMLINK Wps2ZeqX_wpDragOver(WPObject *somSelf, HWND hwndCnr, PDRAGINFO pdrgInfo)
 {
-    ULONG i, c;
-
     TRACE("Wps2Zeq", "Wps2ZeqX_wpDragOver");
-    c = DrgQueryDragitemCount(pdrgInfo);
-    for (i = 0; i < c; i++)
-        if (!DrgVerifyRMF(DrgQueryDragitemPtr(pdrgInfo, i), "DRM_OBJECT", "DRF_OBJECT"))
-            return MRFROM2SHORT(DOR_NEVERDROP, DO_UNKNOWN);
-    return MRFROM2SHORT(c ? DOR_DROP : DOR_NEVERDROP, DO_UNKNOWN);
+    return ExtractDragOver(pdrgInfo);
 }
 
 static MRESULT SOMLINK Wps2ZeqX_wpDrop(WPObject *somSelf, HWND hwndCnr, PDRAGINFO pdrgInfo, PDRAGITEM pdrgItem)
 {
+    HWND hwndOwner = Extract.hwndFrame ? Extract.hwndFrame : HWND_DESKTOP;
+
     TRACE("Wps2Zeq", "Wps2ZeqX_wpDrop");
-    /* An object's item id is its handle. */
-    if (pdrgItem && DrgVerifyRMF(pdrgItem, "DRM_OBJECT", "DRF_OBJECT"))
-        ExtractDrop(Extract.hwndFrame ? Extract.hwndFrame : HWND_DESKTOP,
-                    WpsObjectFromHandle((HOBJECT)pdrgItem->ulItemID));
+    ExtractDropItem(hwndOwner, pdrgItem);
+    ExtractReportLater();
     return SOM_ParentCall(Wps2ZeqCClassData, wpDrop)(somSelf, hwndCnr, pdrgInfo, pdrgItem);
 }
 
@@ -325,6 +319,7 @@ MRESULT EXPENTRY ExtractWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
                 break;
             }
         }
+        ExtractCatchDrops(hwnd);
         ExtractFillList(WinWindowFromID(hwnd, ID_LISTEXTRACTED));
         hps = WinGetPS(hwnd);
         Extract.hbmEmpty = GpiLoadBitmap(hps, Extract.hmod, ID_BMPEMPTY, 0, 0);
@@ -356,6 +351,27 @@ MRESULT EXPENTRY ExtractWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             _wpDisplayHelp(Extract.pOwner, ID_WPS2ZEQHELP, WPS2ZEQ_HELPLIBRARY);
             return 0;
         }
+        return 0;
+    case DM_DRAGOVER:
+        if (!DrgAccessDraginfo((PDRAGINFO)PVOIDFROMMP(mp1)))
+            return MRFROM2SHORT(DOR_NEVERDROP, DO_UNKNOWN);
+        return ExtractDragOver((PDRAGINFO)PVOIDFROMMP(mp1));
+    case DM_DRAGLEAVE:
+        return 0;
+    case DM_DROP: {
+        PDRAGINFO pInfo = (PDRAGINFO)PVOIDFROMMP(mp1);
+        ULONG i;
+
+        if (!DrgAccessDraginfo(pInfo))
+            return 0;
+        for (i = 0; i < DrgQueryDragitemCount(pInfo); i++)
+            ExtractDropItem(Extract.hwndFrame, DrgQueryDragitemPtr(pInfo, i));
+        DrgFreeDraginfo(pInfo);
+        ExtractReportLater();
+        return 0;
+    }
+    case WM_EXTRACTREPORT:
+        ExtractReportSkipped(Extract.hwndFrame);
         return 0;
     case WM_BEGINDRAG: {
         PDRAGINFO pInfo;

@@ -75,6 +75,39 @@ VOID  ExtractFreeBlock(VOID);
 /* Extracts a dropped object and appends it to the top level; FALSE when
  * nothing was extracted. Tells the user once when the block is full. */
 BOOL  ExtractDrop(HWND hwndOwner, WPObject *pObject);
+/* The drop's work: pfnExtract(pv) makes the nodes (NULL for none), run
+ * with the block's page committer; the result is appended as ExtractDrop
+ * does. */
+typedef POBJECTNODE (*PFNEXTRACT)(PVOID pv);
+BOOL  ExtractInto(HWND hwndOwner, PFNEXTRACT pfnExtract, PVOID pv);
+/* Parts of an extraction: memory of the block (zeroed; NULL when none is
+ * left), a copy of a text in it, a program object's node with its list
+ * line, a list line at a depth, and the window's list (0 while closed). */
+PVOID ExtractAlloc(ULONG cb);
+PSZ   ExtractCopy(PCSZ psz);
+POBJECTNODE ExtractProgram(WPObject *pProgram, ULONG ulDepth);
+VOID  ExtractAddLine(HWND hwndList, PCSZ pszText, PCSZ pszTail, ULONG ulDepth);
+HWND  ExtractListOfWindow(VOID);
+
+/* Dropped items (entries.cpp): objects (DRM_OBJECT), and files of other
+ * programs (DRM_OS2FILE) that are desktop entries or directories of them. */
+BOOL  ExtractItemAcceptable(PDRAGITEM pItem);
+MRESULT ExtractDragOver(PDRAGINFO pInfo);
+/* Extracts one item; what a file drop left out is kept for the report. */
+BOOL  ExtractDropItem(HWND hwndOwner, PDRAGITEM pItem);
+/* Tells the user, in one message, what file drops left out, and forgets it;
+ * ExtractReportLater does so after the drop being handled has returned (the
+ * drag's source is not kept waiting for the user). */
+VOID  ExtractReportSkipped(HWND hwndOwner);
+VOID  ExtractReportLater(VOID);
+/* The extractor window's controls hand drags to the client. */
+VOID  ExtractCatchDrops(HWND hwndClient);
+
+/* Posted to the client (or the report's window) after a drop: shows what
+ * it left out. */
+#define WM_EXTRACTREPORT        (WM_USER + 1)
+#define WPS2ZEQ_REPORTCLASS     "ZEQ - WPS 2 Zeq Report"
+
 /* Lists the tree in the window's list, in tree order. */
 VOID  ExtractFillList(HWND hwndList);
 

@@ -70,7 +70,10 @@ bool splitOs2(const std::string &os2, std::string *dir, std::string *name)
 PDRAGINFO buildDrag(const std::vector<std::string> &hostPaths, std::vector<HSTR> *strings)
 {
     std::vector<std::pair<std::string, std::string>> items;
-    for (const std::string &h : hostPaths) {
+    for (std::string h : hostPaths) {
+        // A directory may come with its separator: it is named like a file.
+        while (h.size() > 1 && h.back() == '/')
+            h.pop_back();
         std::string dir, name;
         if (splitOs2(os2Path(h), &dir, &name))
             items.emplace_back(dir, name);

@@ -4,6 +4,8 @@
 // (XDNDSOURCE_MS), then
 // drops and waits for XdndFinished. Prints "accepted", "refused" or
 // "finished <flag>"; exits 0 after a drop the target took.
+// XDNDSOURCE_MODE=vanish ends the process at the first acceptance, in the
+// middle of the drag; =mute never hands over the data and drops at once.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -13,8 +15,10 @@
 #include <cstring>
 #include <poll.h>
 #include <string>
+#include <unistd.h>
 
 static Display *dpy;
+static bool mute;
 static Window src, target;
 static std::string data;
 static Atom aAware, aEnter, aPosition, aStatus, aLeave, aDrop, aFinished, aSelection, aType, aCopy;
@@ -56,7 +60,7 @@ static const XClientMessageEvent *next(int ms)
     while (std::chrono::steady_clock::now() < end) {
         while (XPending(dpy)) {
             XNextEvent(dpy, &ev);
-            if (ev.type == SelectionRequest) {
+            if (ev.type == SelectionRequest && !mute) {
                 XSelectionRequestEvent &r = ev.xselectionrequest;
                 XEvent n{};
                 n.xselection.type = SelectionNotify;
@@ -127,8 +131,14 @@ int main(int argc, char **argv)
         printf("no target\n");
         return 3;
     }
+    const char *mode = getenv("XDNDSOURCE_MODE");
+    mute = mode && !strcmp(mode, "mute");
     send(aEnter, (long)version << 24, (long)aType, 0, 0);
     bool accepted = false;
+    if (mute) {
+        send(aPosition, 0, ((long)x << 16) | y, CurrentTime, (long)aCopy);
+        accepted = true;   // dropped before any answer
+    }
     // How long to keep trying: XDNDSOURCE_MS, 5 s by default.
     const char *ms = getenv("XDNDSOURCE_MS");
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms ? atoi(ms) : 5000);
@@ -143,6 +153,9 @@ int main(int argc, char **argv)
         return 5;
     }
     printf("accepted\n");
+    fflush(stdout);
+    if (mode && !strcmp(mode, "vanish"))
+        _exit(0);
     send(aDrop, 0, CurrentTime, 0, 0);
     const XClientMessageEvent *m = nullptr;
     auto fend = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -146,6 +146,9 @@ void installExitHandler(Display *d);
 // thread (true when the event was one of them).
 void xdndMakeAware(Display *d, ::Window w);
 bool xdndEvent(Display *d, XEvent &ev, LONG screenH);
+// The drag's timeouts (a source that never gives its data, or is gone);
+// the milliseconds until the next one, -1 while no drag comes in.
+int xdndTick(Display *d);
 
 class X11Driver final : public Driver {
 public:

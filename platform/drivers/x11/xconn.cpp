@@ -296,6 +296,9 @@ void X11Driver::eventThread()
                         timeout = due;
                     if (settling >= 0)
                         timeout = std::min(timeout, settling);
+                    int xdnd = xdndTick(dpy_);
+                    if (xdnd >= 0)
+                        timeout = std::min(timeout, xdnd);
                     XFlush(dpy_);
                 }
             }

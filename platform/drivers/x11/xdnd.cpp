@@ -8,7 +8,10 @@
 // lock. Everything a source sends is checked: versions outside 3..5,
 // sources that are not the one that entered, offers without uri-lists,
 // lists over 1 MB or 256 files, and URIs that are not local files, carry
-// bad escapes or NULs, or step up with ".." are refused.
+// bad escapes or NULs, or step up with ".." are refused. A source that
+// does not give its data within 2 s is refused, and one whose window is
+// gone ends its drag (the window at the point gets DM_DRAGLEAVE): it is
+// looked for every 500 ms while its drag lasts.
 //
 // The other way, a drag of DRM_OS2FILE items of ours over another
 // program's XDND-aware window is offered to it as a text/uri-list.
@@ -17,6 +20,7 @@
 
 #include <X11/Xatom.h>
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -30,6 +34,10 @@ namespace {
 constexpr int kVersion = 5;
 constexpr long kMaxBytes = 1 << 20;
 constexpr size_t kMaxFiles = 256;
+constexpr std::chrono::milliseconds kDataWait(2000);    // for the source's data
+constexpr std::chrono::milliseconds kPeerCheck(500);    // is the source still there
+
+using Clock = std::chrono::steady_clock;
 
 struct XAtoms {
     Atom aware, enter, position, status, leave, drop, finished, selection, typeList, uriList, copy, data;
@@ -59,6 +67,7 @@ struct Session {
     bool uri = false, requested = false, haveData = false, dropWaiting = false;
     POINTL last{0, 0};
     ULONG token = 0;
+    Clock::time_point requestedAt, checkedAt;
 };
 
 struct Peer {
@@ -185,6 +194,21 @@ bool parseUriList(const std::string &text, std::vector<std::string> *paths)
             return false;
     }
     return !paths->empty();
+}
+
+// The source's data is not to be had: every position is refused, and a
+// drop that waited for it ends now. gMu held.
+void refuseData(Session &s, const XAtoms &a)
+{
+    Peer p{s.source, s.target, s.version};
+    s.haveData = true;
+    s.uri = false;
+    sendTo(p, a.status, 0, 0, 0, 0);
+    if (s.dropWaiting) {
+        sendTo(p, a.finished, 0, 0, 0, 0);
+        gPeers.erase(s.token);
+        s = Session();
+    }
 }
 
 bool offersUris(Display *d, const XClientMessageEvent &e, const XAtoms &a)
@@ -451,17 +475,11 @@ bool xdndEvent(Display *d, XEvent &ev, LONG screenH)
             if (data)
                 XFree(data);
         }
-        s.haveData = true;
         if (!ok) {
-            s.uri = false;   // nothing we can drop: every position is refused
-            Peer p{s.source, s.target, s.version};
-            sendTo(p, a.status, 0, 0, 0, 0);
-            if (s.dropWaiting) {
-                sendTo(p, a.finished, 0, 0, 0, 0);
-                s = Session();
-            }
+            refuseData(s, a);
             return true;
         }
+        s.haveData = true;
         dragExternal(EXT_ENTER, s.token, paths, POINTL{0, 0}, reply, nullptr);
         dragExternal(EXT_OVER, s.token, {}, s.last, reply, nullptr);
         if (s.dropWaiting) {
@@ -487,6 +505,7 @@ bool xdndEvent(Display *d, XEvent &ev, LONG screenH)
         s.version = version;
         s.uri = offersUris(d, e, a);
         s.token = gNextToken++;
+        s.checkedAt = Clock::now();
         gPeers[s.token] = Peer{s.source, s.target, s.version};
         return true;
     }
@@ -502,6 +521,7 @@ bool xdndEvent(Display *d, XEvent &ev, LONG screenH)
         if (!s.requested) {
             XConvertSelection(d, a.selection, a.uriList, a.data, s.target, (Time)e.data.l[3]);
             s.requested = true;
+            s.requestedAt = Clock::now();
         }
         if (s.haveData)
             dragExternal(EXT_OVER, s.token, {}, s.last, reply, nullptr);
@@ -535,6 +555,39 @@ bool xdndEvent(Display *d, XEvent &ev, LONG screenH)
         return true;
     }
     return e.message_type == a.status || e.message_type == a.finished;
+}
+
+int xdndTick(Display *d)
+{
+    std::lock_guard<std::mutex> l(gMu);
+    auto it = gSessions.find(d);
+    if (it == gSessions.end() || !it->second.source)
+        return -1;
+    Session &s = it->second;
+    XAtoms a = atomsOf(d);
+    Clock::time_point now = Clock::now();
+    if (s.requested && !s.haveData && now - s.requestedAt >= kDataWait) {
+        refuseData(s, a);
+        if (!s.source)
+            return -1;
+    }
+    if (now - s.checkedAt >= kPeerCheck) {
+        s.checkedAt = now;
+        XWindowAttributes wa;
+        if (!XGetWindowAttributes(d, s.source, &wa)) {
+            // Gone without a word: its drag ends here.
+            if (s.haveData && s.uri)
+                dragExternal(EXT_LEAVE, s.token, {}, POINTL{0, 0}, reply, nullptr);
+            gPeers.erase(s.token);
+            s = Session();
+            return -1;
+        }
+    }
+    Clock::time_point next = s.checkedAt + kPeerCheck;
+    if (s.requested && !s.haveData)
+        next = std::min(next, s.requestedAt + kDataWait);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
+    return (int)std::max<long long>(ms, 1);
 }
 
 } // namespace os2::x11

@@ -6,6 +6,12 @@ with everything a folder contains. Choose "WPS 2 Zeq" from the object's
 popup menu to see what was extracted; from that window drag the objects
 onto the list of Zeq's menu setup dialog, where folders become submenus and
 programs become menu entries.
+:p.
+Desktop entries (".desktop" files) and directories of them can be dragged
+onto the object or its window from a file manager as well: a directory
+becomes a folder of its programs and subdirectories. Entries that a menu
+cannot use (not applications, hidden from menus, or without a program that
+is installed) are left out, and a message names them.
 :h1 res=1000.Extractor window
 The list shows the objects extracted so far, the contents of a folder
 indented below it; a folder ends in ">>". The picture beside the list shows

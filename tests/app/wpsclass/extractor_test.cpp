@@ -609,4 +609,257 @@ TEST_F(Extractor, DamagedTreeDroppedOnTheSetupListImportsNothing)
     EXPECT_EQ(pfnTree(), t);
 }
 
+
+// ---- Files dropped from other programs -------------------------------------
+
+// Drag information of file items, each naming a host path in OS/2 form
+// (its directory with the separator, and its name), as a file manager's
+// drag arrives.
+static PDRAGINFO fileDrag(const std::vector<std::string> &hostPaths)
+{
+    PDRAGINFO pdi = DrgAllocDraginfo((ULONG)hostPaths.size());
+    for (size_t i = 0; i < hostPaths.size(); i++) {
+        std::string os2 = os2test::os2Path(hostPaths[i]);
+        size_t cut = os2.find_last_of('\\');
+        DRAGITEM di{};
+        di.hstrType = DrgAddStrHandle(DRT_UNKNOWN);
+        di.hstrRMF = DrgAddStrHandle("<DRM_OS2FILE,DRF_UNKNOWN>");
+        di.hstrContainerName = DrgAddStrHandle(os2.substr(0, cut + 1).c_str());
+        di.hstrSourceName = DrgAddStrHandle(os2.substr(cut + 1).c_str());
+        di.fsSupportedOps = DO_COPYABLE;
+        DrgSetDragitem(pdi, &di, sizeof di, (ULONG)i);
+    }
+    return pdi;
+}
+
+class FileDrops : public Extractor {
+protected:
+    void SetUp() override
+    {
+        Extractor::SetUp();
+        dir = wpstest::root() + "/drop" + std::to_string(++round);
+        for (const char *sub : {"", "/Apps", "/Apps/Sub", "/Apps/Empty"})
+            mkdir((dir + sub).c_str(), 0755);
+    }
+    // Drops the files on the extractor window's list, as the platform
+    // hands a drag of another program to the window under the pointer;
+    // the window's answer to the drag over it.
+    USHORT drop(const std::vector<std::string> &paths)
+    {
+        PDRAGINFO p = fileDrag(paths);
+        USHORT answer = SHORT1FROMMR(WinSendMsg(list, DM_DRAGOVER, MPFROMP(p), 0));
+        if (answer == DOR_DROP)
+            WinSendMsg(list, DM_DROP, MPFROMP(p), 0);
+        else
+            WinSendMsg(list, DM_DRAGLEAVE, MPFROMP(p), 0);
+        DrgDeleteDraginfoStrHandles(p);
+        DrgFreeDraginfo(p);
+        os2test::pumpMessages();
+        return answer;
+    }
+    static PPROGDETAILS details(POBJECTNODE p) { return (PPROGDETAILS)(uintptr_t)p->Data; }
+    static std::string str(PCSZ psz) { return psz ? psz : "(none)"; }
+    std::string dir;
+    static inline int round = 0;
+};
+
+TEST_F(FileDrops, DirectoryOfDesktopEntriesBecomesAFolderOfPrograms)
+{
+    const std::string a = dir + "/Apps";
+    struct Entry {
+        const char *file, *body;
+    } const entries[] = {
+        {"codes.desktop", "Name=Codes\nExec=prog --open %U \"two words\" %f --x=%u 100%%\n"},
+        {"editor.desktop", "Name=Editor\nName[de]=Bearbeiter\nExec=\"/opt/my editor/ed\" -n %F\n"},
+        {"term.desktop", "Name=Term\nExec=top -d 5\nTerminal=true\nPath=/tmp\n"},
+        {"tryok.desktop", "Name=Tryok\nExec=sh -c \"echo \\\\\"hi\\\\\"\"\nTryExec=sh\n"},
+        {"hidden.desktop", "Name=Hidden\nExec=prog\nNoDisplay=true\n"},
+        {"gone.desktop", "Name=Gone\nExec=prog\nHidden=true\n"},
+        {"missing.desktop", "Name=Missing\nExec=prog\nTryExec=zeq-no-such-program\n"},
+        {"badquote.desktop", "Name=Bad quote\nExec=prog \"unclosed\n"},
+        {"noexec.desktop", "Name=No exec\n"},
+        {"Sub/one.desktop", "Name=One\nExec=one\n"},
+    };
+    for (const Entry &e : entries)
+        wpstest::writeFile(a + "/" + e.file, wpstest::entry(e.body));
+    wpstest::writeFile(a + "/link.desktop", "[Desktop Entry]\nType=Link\nName=A link\nURL=http://localhost/\n");
+    wpstest::writeFile(a + "/broken.desktop", "this is not a key file\n[[[\n");
+    wpstest::writeFile(a + "/readme.txt", "not an entry\n");
+    wpstest::writeFile(a + "/Empty/notes.txt", "nothing to start\n");
+    ASSERT_EQ(symlink(a.c_str(), (a + "/Sub/Back").c_str()), 0);           // a loop
+    // A link to itself is no file at all: passed over.
+    ASSERT_EQ(symlink((a + "/self.desktop").c_str(), (a + "/self.desktop").c_str()), 0);
+
+    responder.answerBox(MBID_OK);
+    EXPECT_EQ(drop({a}), DOR_DROP);
+    // Folders first, then by title; the loop, the empty directory and the
+    // entries a menu cannot use are left out.
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Apps >>", "    Sub >>", "        One", "    Bearbeiter",
+                                                 "    Codes", "    Term", "    Tryok"}));
+    POBJECTNODE t = tree();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Type, (ULONG)OBJECT_FOLDER);
+    EXPECT_EQ(text(t), "Apps");
+    EXPECT_EQ(t->Next, 0u);
+    POBJECTNODE sub = child(t);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(text(sub), "Sub");
+    ASSERT_NE(child(sub), nullptr);
+    EXPECT_EQ(child(sub)->Next, 0u) << "the link back to Apps is not followed";
+
+    // Each program as its entry says: field codes gone, quoting kept,
+    // Path as the directory, Terminal as a text session.
+    struct Want {
+        const char *title, *exe, *params, *dir;
+        ULONG progc;
+    } const want[] = {
+        {"Bearbeiter", "/opt/my editor/ed", "-n", "(none)", PROG_PM},
+        {"Codes", "prog", "--open \"two words\" --x= 100%", "(none)", PROG_PM},
+        {"Term", "top", "-d 5", "C:\\tmp", PROG_WINDOWABLEVIO},
+        {"Tryok", "sh", "-c \"echo \\\"hi\\\"\"", "(none)", PROG_PM},
+    };
+    POBJECTNODE p = sub->Next ? (POBJECTNODE)(uintptr_t)sub->Next : nullptr;
+    for (const Want &w : want) {
+        ASSERT_NE(p, nullptr) << w.title;
+        EXPECT_EQ(p->Type, (ULONG)OBJECT_PROGRAM) << w.title;
+        PPROGDETAILS d = details(p);
+        EXPECT_EQ(str(d->pszTitle), w.title);
+        EXPECT_EQ(str(d->pszExecutable), w.exe) << w.title;
+        EXPECT_EQ(str(d->pszParameters), w.params) << w.title;
+        EXPECT_EQ(str(d->pszStartupDir), w.dir) << w.title;
+        EXPECT_EQ(d->progt.progc, w.progc) << w.title;
+        EXPECT_EQ(d->progt.fbVisible & SHE_INVISIBLE, 0u) << w.title;
+        p = next(p);
+    }
+    EXPECT_EQ(p, nullptr);
+
+    // One message says what was left out and why; plain files are not
+    // worth a word.
+    ASSERT_EQ(responder.boxes().size(), 1u);
+    const std::string &msg = responder.boxes()[0].text;
+    EXPECT_EQ(responder.boxes()[0].title, "WPS 2 Zeq");
+    for (const char *line : {"hidden.desktop: is not for menus (NoDisplay=true)",
+                             "gone.desktop: is not for menus (Hidden=true)",
+                             "missing.desktop: needs zeq-no-such-program, which is not installed (TryExec)",
+                             "badquote.desktop: has an Exec line that cannot be used",
+                             "noexec.desktop: has no program to start (no Exec)",
+                             "link.desktop: is not an application (Type=Link)", "broken.desktop: is damaged"})
+        EXPECT_NE(msg.find(line), std::string::npos) << line << "\n" << msg;
+    EXPECT_EQ(msg.find("readme"), std::string::npos) << msg;
+    EXPECT_EQ(msg.find("Empty"), std::string::npos) << msg;
+
+    // The tree imports like a dropped folder.
+    HookParameters.pMenuRoot = AllocateMenuData();
+    ASSERT_TRUE(ImportObjectBlock(NULLHANDLE, HookParameters.pMenuRoot, t));
+    PMENUDATA root = HookParameters.pMenuRoot;
+    EXPECT_EQ(root->Item, ENTRY_SUBMENU);
+    EXPECT_STREQ(root->PgmTitle, "Apps");
+    PMENUDATA term = root->Submenu->Next->Next->Next;
+    ASSERT_NE(term, nullptr);
+    EXPECT_STREQ(term->PgmTitle, "Term");
+    EXPECT_EQ(term->SessionType, (USHORT)PROG_WINDOWABLEVIO);
+    EXPECT_STREQ(term->PgmDirectory, "C:\\tmp");
+}
+
+TEST_F(FileDrops, OnlyDesktopEntriesAndDirectoriesAreTaken)
+{
+    const std::string a = dir + "/Apps";
+    wpstest::writeFile(a + "/one.desktop", wpstest::entry("Name=One\nExec=one\n"));
+    wpstest::writeFile(a + "/two.desktop", wpstest::entry("Name=Two\nExec=two\n"));
+    wpstest::writeFile(a + "/hidden.desktop", wpstest::entry("Name=Hidden\nExec=x\nNoDisplay=true\n"));
+    wpstest::writeFile(a + "/readme.txt", "text\n");
+
+    // Refused over the list and the buttons alike: a plain file, a file
+    // that is gone, a mix; nothing is extracted.
+    EXPECT_EQ(drop({a + "/readme.txt"}), DOR_NEVERDROP);
+    EXPECT_EQ(drop({a + "/gone.desktop"}), DOR_NEVERDROP);
+    EXPECT_EQ(drop({a + "/one.desktop", a + "/readme.txt"}), DOR_NEVERDROP);
+    PDRAGINFO p = fileDrag({a + "/readme.txt"});
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(WinWindowFromID(client, 1007), DM_DRAGOVER, MPFROMP(p), 0)), DOR_NEVERDROP);
+    EXPECT_EQ(SHORT1FROMMR(_wpDragOver(extractor, NULLHANDLE, p)), DOR_NEVERDROP);
+    DrgDeleteDraginfoStrHandles(p);
+    DrgFreeDraginfo(p);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(tree(), nullptr);
+    EXPECT_TRUE(responder.boxes().empty());
+
+    // Entries dropped one by one, and on a button, append at the top level.
+    EXPECT_EQ(drop({a + "/two.desktop", a + "/one.desktop"}), DOR_DROP);
+    p = fileDrag({a + "/one.desktop"});
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(WinWindowFromID(client, 1007), DM_DRAGOVER, MPFROMP(p), 0)), DOR_DROP);
+    WinSendMsg(WinWindowFromID(client, 1007), DM_DROP, MPFROMP(p), 0);
+    DrgDeleteDraginfoStrHandles(p);
+    DrgFreeDraginfo(p);
+    os2test::pumpMessages();
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Two", "One", "One"}));
+    POBJECTNODE t = tree();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Type, (ULONG)OBJECT_PROGRAM);
+    EXPECT_EQ(progTitle(next(next(t))), "One");
+
+    // On the extractor object itself (its icon in a folder window), with
+    // the window closed: an entry hidden from menus adds nothing, and the
+    // message saying why comes after the drop has returned.
+    WinSendMsg(client, WM_CLOSE, 0, 0);
+    responder.answerBox(MBID_OK);
+    p = fileDrag({a + "/hidden.desktop"});
+    EXPECT_EQ(SHORT1FROMMR(_wpDragOver(extractor, NULLHANDLE, p)), DOR_DROP);
+    _wpDrop(extractor, NULLHANDLE, p, DrgQueryDragitemPtr(p, 0));
+    DrgDeleteDraginfoStrHandles(p);
+    DrgFreeDraginfo(p);
+    EXPECT_TRUE(responder.boxes().empty());
+    os2test::pumpMessages();
+    ASSERT_EQ(responder.boxes().size(), 1u);
+    EXPECT_NE(responder.boxes()[0].text.find("hidden.desktop: is not for menus (NoDisplay=true)"), std::string::npos)
+        << responder.boxes()[0].text;
+    EXPECT_EQ(next(next(next(t))), nullptr);
+    mkdir((dir + "/Nothing").c_str(), 0755);
+    responder.answerBox(MBID_OK);
+    p = fileDrag({dir + "/Nothing"});
+    _wpDrop(extractor, NULLHANDLE, p, DrgQueryDragitemPtr(p, 0));
+    DrgDeleteDraginfoStrHandles(p);
+    DrgFreeDraginfo(p);
+    os2test::pumpMessages();
+    ASSERT_EQ(responder.boxes().size(), 2u);
+    EXPECT_NE(responder.boxes()[1].text.find("Nothing: holds no desktop entry"), std::string::npos);
+    EXPECT_EQ(next(next(next(t))), nullptr);
+    frame = _wpViewObject(extractor, NULLHANDLE, 25857, 0);
+    client = WinWindowFromID(frame, FID_CLIENT);
+    list = WinWindowFromID(client, 1002);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Two", "One", "One"}));
+
+    // Entries changed since they were seen show what they are now, alone
+    // and in their directory.
+    wpstest::writeFile(a + "/two.desktop", wpstest::entry("Name=Zwei\nExec=zwei\n"));
+    EXPECT_EQ(drop({a + "/two.desktop"}), DOR_DROP);
+    wpstest::writeFile(a + "/one.desktop", wpstest::entry("Name=Uno\nExec=uno\n"));
+    wpstest::writeFile(a + "/hidden.desktop", wpstest::entry("Name=Shown\nExec=shown\n"));
+    EXPECT_EQ(drop({a}), DOR_DROP);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Two", "One", "One", "Zwei", "Apps >>", "    Shown", "    Uno",
+                                                 "    Zwei"}));
+    POBJECTNODE last = next(next(next(next(t))));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(progTitle(child(last)), "Shown");
+    EXPECT_STREQ(((PPROGDETAILS)(uintptr_t)child(last)->Data)->pszExecutable, "shown");
+    EXPECT_EQ(responder.boxes().size(), 2u);
+}
+
+
+TEST_F(FileDrops, DirectoryOfManyEntriesIsWalkedWhole)
+{
+    const std::string a = dir + "/Apps";
+    char name[16];
+    for (int i = 0; i < 150; i++) {
+        snprintf(name, sizeof name, "P%03d", 149 - i);
+        wpstest::writeFile(a + "/e" + std::to_string(i) + ".desktop",
+                           wpstest::entry(std::string("Name=") + name + "\nExec=prog\n"));
+    }
+    EXPECT_EQ(drop({a}), DOR_DROP);
+    auto l = lines();
+    ASSERT_EQ(l.size(), 151u);
+    EXPECT_EQ(l[1], "    P000");
+    EXPECT_EQ(l[150], "    P149");
+    EXPECT_TRUE(responder.boxes().empty());
+}
+
 } // namespace

@@ -186,6 +186,33 @@ TEST(Xdnd, FilesFromAnotherProgramArriveAsOs2FileItems)
         EXPECT_EQ(g.drops, 0) << c.args.back();
     }
 
+    // A source that ends in the middle of its drag: the window hears the
+    // drag leave, and nothing is dropped.
+    setenv("XDNDSOURCE_MODE", "vanish", 1);
+    g = Drop();
+    auto [vo, vr] = runSource(hab, {"5", "text/uri-list", x, y, uriDir + "/My%20App.exe"});
+    EXPECT_EQ(vr, 0) << vo;
+    pump(hab, 3s, [] { return g.leaves > 0; });
+    EXPECT_GE(g.overs, 1);
+    EXPECT_EQ(g.leaves, 1);
+    EXPECT_EQ(g.drops, 0);
+    // One that never hands over its list and drops at once: told no after
+    // the wait for the data, and the window never sees the drag.
+    setenv("XDNDSOURCE_MODE", "mute", 1);
+    g = Drop();
+    auto t0 = std::chrono::steady_clock::now();
+    auto [mo, mr] = runSource(hab, {"5", "text/uri-list", x, y, uriDir + "/My%20App.exe"});
+    EXPECT_EQ(mr, 4) << mo;
+    EXPECT_NE(mo.find("finished 0"), std::string::npos) << mo;
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 4500ms);
+    EXPECT_EQ(g.overs + g.drops, 0);
+    // The next drag is taken as ever.
+    unsetenv("XDNDSOURCE_MODE");
+    g = Drop();
+    auto [no, nr] = runSource(hab, {"5", "text/uri-list", x, y, uriDir + "/My%20App.exe"});
+    EXPECT_EQ(nr, 0) << no;
+    EXPECT_EQ(g.drops, 1);
+
     WinDestroyWindow(frame);
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
