@@ -7,7 +7,9 @@
 // finds the window at the point and sends it the DM_* message, which the
 // window's thread handles in its message loop as any sent message.
 // Which window gets the drop follows from the point; the source only learns
-// the answer, never a handle of the other process.
+// the answer, never a handle of the other process. A program that ends on
+// the drop it was sent (its window quits on DM_DROP) would take the
+// answer down with it: its end waits for the request in hand.
 #include "os2.h"
 #include "dosinternal.hpp"
 #include "drag.hpp"
@@ -15,8 +17,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -82,13 +87,38 @@ bool sameUser(int fd)
     return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cr, &len) == 0 && cr.uid == getuid();
 }
 
+// The request the listener has in hand, from its accept to its answer;
+// at the process's end no new one is taken. Never freed: the listener may
+// still look at it while the process ends.
+struct InHand {
+    std::mutex mu;
+    std::condition_variable idle;
+    bool busy = false;
+    bool ending = false;
+};
+InHand &inHand()
+{
+    static InHand *h = new InHand;
+    return *h;
+}
+
 std::string gPath;
 pid_t gOwner = 0;
-void removeSocket()
+void atProcessEnd()
 {
     // A forked child that exits leaves its parent's socket alone.
-    if (!gPath.empty() && getpid() == gOwner)
-        unlink(gPath.c_str());
+    if (gPath.empty() || getpid() != gOwner)
+        return;
+    // A sender still blocked on one of our queues is let go when that
+    // queue goes; one whose thread never gets back is given up on after
+    // the time a peer waits for an answer.
+    InHand &h = inHand();
+    {
+        std::unique_lock lk(h.mu);
+        h.ending = true;
+        h.idle.wait_for(lk, std::chrono::milliseconds(kTimeoutMs), [&] { return !h.busy; });
+    }
+    unlink(gPath.c_str());
 }
 
 // The window of ours at a desktop point, or none.
@@ -134,12 +164,21 @@ void listen(int srv)
     HAB hab = WinInitialize(0);
     WinCreateMsgQueue(hab, 0);
     HWND over = NULLHANDLE;
+    InHand &h = inHand();
     for (;;) {
         int c = accept4(srv, nullptr, nullptr, SOCK_CLOEXEC);
         if (c < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
             return;
+        }
+        {
+            std::lock_guard lk(h.mu);
+            if (h.ending) {
+                close(c);   // no answer: the source takes it as no drop
+                return;
+            }
+            h.busy = true;
         }
         Request rq{};
         if (sameUser(c) && ioAll(c, &rq, sizeof rq, false) && rq.magic == kMagic && rq.version == kVersion &&
@@ -149,6 +188,11 @@ void listen(int srv)
             ioAll(c, &a, sizeof a, true);
         }
         close(c);
+        {
+            std::lock_guard lk(h.mu);
+            h.busy = false;
+        }
+        h.idle.notify_all();
     }
 }
 
@@ -175,7 +219,7 @@ void dragStartListener()
     }
     gPath = path;
     gOwner = getpid();
-    atexit(removeSocket);
+    atexit(atProcessEnd);
     std::thread(listen, srv).detach();
 }
 

@@ -62,6 +62,10 @@ void Sink::input(const RawInput &ev)
     std::vector<Out> out;
     Lock l = lock();
     State &s = st();
+    // The device's time when the driver gives one (on X the server's, so
+    // that a double click is timed as it was made, however late it is
+    // read), else ours. Only differences are compared: either clock, and
+    // its wrap, will do.
     ULONG t = ev.time ? ev.time : now();
     bool mouse = ev.kind == RawInput::PointerMove || ev.kind == RawInput::ButtonDown || ev.kind == RawInput::ButtonUp;
     if (mouse) {

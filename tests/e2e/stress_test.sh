@@ -133,7 +133,8 @@ echo "ok: $moves servers ended during a desktop move: each ended by itself, prof
 
 # 3. Desktop moves while another program makes and ends 5000 windows a
 # second: every click at an edge moves the desktop, at the latest when
-# the storm is over.
+# the storm is over. The storm blows from before the first click until
+# after the last one, however long the clicks take.
 [ -n "$xstorm" ] || { echo "no xstorm given: the storm part is skipped"; exit 0; }
 start_server
 xlogo -geometry 200x150+100+100 >/dev/null 2>&1 &
@@ -144,9 +145,12 @@ sleep 0.3
 logo_x() { xwininfo -name xlogo 2>/dev/null | awk '/Absolute upper-left X/{print $4}'; }
 logo_at() { [ "$(logo_x)" = "$1" ]; }
 [ "$(logo_x)" = 100 ] || fail "storm: xlogo is not where it was put"
-"$xstorm" 5000 6 2>/dev/null &
+mkfifo "$work/storm"
+"$xstorm" 5000 >"$work/storm" 2>"$work/storm.err" &
 storm=$!
-sleep 0.5
+clients="$clients $storm"
+exec 3<"$work/storm"
+read -r -t 30 started <&3 && [ "$started" = "storm: running" ] || fail "storm: the storm did not begin"
 # Right edge, left edge, and so on: the logo goes a screen left and back.
 for i in 1 2 3 4 5 6; do
   if [ $((i % 2)) = 1 ]; then edge=1023; want=-924; else edge=0; want=100; fi
@@ -161,7 +165,13 @@ for i in 1 2 3 4 5 6; do
   echo "storm: click $i moved the desktop after $(( ($(date +%s%N) - t0) / 1000000 )) ms"
 done
 kill -0 "$storm" 2>/dev/null || fail "storm: the storm ended before the clicks did"
+kill -TERM "$storm"
 wait "$storm"
+st=$?
+exec 3<&-
+clients=${clients% $storm}
+[ "$st" = 0 ] || fail "storm: the storm ended with status $st ($(cat "$work/storm.err"))"
+cat "$work/storm.err"
 kill -TERM "$zeq"
 wait_for 300 ended || fail "storm: zeq did not end after SIGTERM"
 wait "$zeq"

@@ -828,14 +828,50 @@ TEST_F(Program, DesktopDoubleClickStartsThePlacedClock)
     XDestroyImage(img);
     EXPECT_GE(colours.size(), 2u) << "the menu is blank";
 
+    // Every place the server gives the clock's window or frame on the
+    // way: a window manager may place a new window its own way after
+    // ours was carried out.
+    XSelectInput(dpy, root, SubstructureNotifyMask);
+    XSync(dpy, False);
+    std::vector<std::pair<::Window, RECTL>> places;
+    auto takePlaces = [&] {
+        XEvent ev;
+        while (XCheckTypedWindowEvent(dpy, root, ConfigureNotify, &ev)) {
+            const XConfigureEvent &c = ev.xconfigure;
+            int fw = c.width + 2 * c.border_width, fh = c.height + 2 * c.border_width;
+            places.push_back({c.window, RECTL{c.x, H - c.y - fh, c.x + fw, H - c.y}});
+        }
+    };
     ASSERT_TRUE(ClickMenuItem(HookParameters.hwndPopupMenu, ID_FIRSTENTRY));
     ASSERT_TRUE(WaitFor([] { return (clockWin = FindTitled(clockTitle)) != 0; }, 10000ms))
         << "xclock did not start; boxes: " << AllBoxes();
     EXPECT_FALSE(WinIsWindowVisible(HookParameters.hwndPopupMenu));
     const RECTL want{clockX, clockY, clockX + clockCx, clockY + clockCy};
     RECTL got{};
-    EXPECT_TRUE(WaitFor([&] { return Viewable(clockWin) && SameRect(got = FrameRect(clockWin), want); }))
-        << "the clock's frame is at " << Str(got) << ", not " << Str(want);
+    bool atWant = WaitFor([&] {
+        takePlaces();
+        return Viewable(clockWin) && SameRect(got = FrameRect(clockWin), want);
+    });
+    takePlaces();
+    XSelectInput(dpy, root, NoEventMask);
+    XSync(dpy, False);
+    bool wasAtWant = false;
+    std::string seen;
+    for (const auto &[w, rc] : places)
+        if (w == clockWin || w == TopOf(clockWin)) {
+            wasAtWant |= SameRect(rc, want);
+            seen += " " + Str(rc);
+        }
+    if (UnderWm() && !atWant) {
+        // The manager's own place, after ours: the size it kept is ours.
+        std::printf("the window manager placed the clock at %s after it was at %s (places:%s)\n", Str(got).c_str(),
+                    Str(want).c_str(), seen.c_str());
+        EXPECT_TRUE(wasAtWant) << "the clock was never at " << Str(want) << "; places:" << seen;
+        EXPECT_EQ(got.xRight - got.xLeft, clockCx);
+        EXPECT_EQ(got.yTop - got.yBottom, clockCy);
+    } else {
+        EXPECT_TRUE(atWant) << "the clock's frame is at " << Str(got) << ", not " << Str(want) << "; places:" << seen;
+    }
     clockHome = FrameRect(clockWin);
     EXPECT_TRUE(TableHas(clockTitle, clockWin));
 }
@@ -1024,8 +1060,14 @@ TEST_F(Program, ProgramStartedFromAnotherScreenKeepsItsSize)
 TEST_F(Program, MiddleClickOnTheDesktopOpensTheWindowList)
 {
     ASSERT_TRUE(AtHome());
-    ASSERT_GE(HookParameters.lWindowListIndex, 0) << "the table has no Window List";
-    HWND hwndList = HookParameters.wdWindow[HookParameters.lWindowListIndex].swpWindow.hwnd;
+    // The working thread refills the table now and then, the index
+    // unset meanwhile: it is read between two refills.
+    HWND hwndList = NULLHANDLE;
+    ASSERT_TRUE(WaitFor([&] {
+        LONG i = HookParameters.lWindowListIndex;
+        hwndList = i >= 0 ? HookParameters.wdWindow[i].swpWindow.hwnd : NULLHANDLE;
+        return i >= 0 && HookParameters.lWindowListIndex == i;
+    })) << "the table has no Window List";
     ASSERT_NE(hwndList, NULLHANDLE);
     ASSERT_FALSE(WinIsWindowVisible(hwndList));
     const LONG px = 880, py = 560;   // X coordinates of an empty part of the desktop
