@@ -301,11 +301,27 @@ extern "C" __attribute__((visibility("default"))) PVOID APIENTRY Wps2ZeqQueryTre
 
 /* ---- The extractor window ---------------------------------------------- */
 
+static PFNWP pfnExtractListProc;
+
+/* The list is most of the window: drags over it, drops on it and a drag
+ * started on it are the window's. */
+static MRESULT EXPENTRY ExtractListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case DM_DRAGOVER:
+    case DM_DROP:
+    case WM_BEGINDRAG:
+        return WinSendMsg(WinQueryWindow(hwnd, QW_PARENT), msg, mp1, mp2);
+    }
+    return pfnExtractListProc(hwnd, msg, mp1, mp2);
+}
+
 MRESULT EXPENTRY ExtractWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
     case WM_CREATE: {
         HWND hwndFrame = WinQueryWindow(hwnd, QW_PARENT);
+        HWND hwndList;
         HPS hps;
         ULONG i;
 
@@ -325,7 +341,10 @@ MRESULT EXPENTRY ExtractWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
                 break;
             }
         }
-        ExtractFillList(WinWindowFromID(hwnd, ID_LISTEXTRACTED));
+        hwndList = WinWindowFromID(hwnd, ID_LISTEXTRACTED);
+        if (hwndList)
+            pfnExtractListProc = WinSubclassWindow(hwndList, ExtractListProc);
+        ExtractFillList(hwndList);
         hps = WinGetPS(hwnd);
         Extract.hbmEmpty = GpiLoadBitmap(hps, Extract.hmod, ID_BMPEMPTY, 0, 0);
         Extract.hbmExtracted = GpiLoadBitmap(hps, Extract.hmod, ID_BMPEXTRACTED, 0, 0);
@@ -357,6 +376,20 @@ MRESULT EXPENTRY ExtractWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             return 0;
         }
         return 0;
+    case DM_DRAGOVER:
+    case DM_DROP: {
+        /* A drop on the window is a drop on its object. */
+        PDRAGINFO pInfo = (PDRAGINFO)PVOIDFROMMP(mp1);
+        ULONG i;
+
+        if (!Extract.pOwner || !DrgAccessDraginfo(pInfo))
+            return msg == DM_DRAGOVER ? MRFROM2SHORT(DOR_NEVERDROP, DO_UNKNOWN) : 0;
+        if (msg == DM_DRAGOVER)
+            return _wpDragOver(Extract.pOwner, hwnd, pInfo);
+        for (i = 0; i < DrgQueryDragitemCount(pInfo); i++)
+            _wpDrop(Extract.pOwner, hwnd, pInfo, DrgQueryDragitemPtr(pInfo, i));
+        return 0;
+    }
     case WM_BEGINDRAG: {
         PDRAGINFO pInfo;
         DRAGITEM Item;
