@@ -195,12 +195,13 @@ shown round-logo && fail "a drag started the program"
 (cd "$work/zeq" && OS2_DUMP=$work/zeq.dump OS2_MSGBOX_ANSWER=default exec ./zeq) >"$work/zeq.out" 2>&1 &
 zeq=$!
 # Its windows first: SIGUSR1 ends a program that has not yet set up its dump.
+overview() { local t; t=$(xwininfo -root -tree 2>/dev/null); [[ $t == *'"Zeq Overview"'* ]]; }
 for _ in $(seq 100); do
-  xwininfo -root -tree 2>/dev/null | grep -q '"Zeq Overview"' && break
+  overview && break
   kill -0 "$zeq" 2>/dev/null || fail "zeq ended at its start"
   sleep 0.1
 done
-xwininfo -root -tree 2>/dev/null | grep -q '"Zeq Overview"' || fail "zeq shows no overview"
+overview || fail "zeq shows no overview"
 sleep 1
 # The first start's boxes (no profile yet, no spooler library here).
 boxes=$(wc -l <"$work/boxes.log" 2>/dev/null || echo 0)
@@ -217,7 +218,7 @@ popup() {
 popup || fail "no popup menu"
 xdotool key m
 for _ in $(seq 50); do
-  dump "$zeq" "$work/zeq.dump" && rect "$work/zeq.dump" 'Zeq - Vantrel (Setup)' 0x02be | grep -q . && break
+  dump "$zeq" "$work/zeq.dump" && [ -n "$(rect "$work/zeq.dump" "Zeq - Vantrel (Setup)" 0x02be)" ] && break
   sleep 0.1
 done
 read -r dx dy < <(centre "$work/zeq.dump" 'Zeq - Vantrel (Setup)' 0x02be) || fail "no setup dialog"
