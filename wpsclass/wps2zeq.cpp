@@ -322,6 +322,7 @@ MRESULT EXPENTRY ExtractWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_CREATE: {
         HWND hwndFrame = WinQueryWindow(hwnd, QW_PARENT);
         HWND hwndList;
+        LONG lWhite = CLR_WHITE;
         HPS hps;
         ULONG i;
 
@@ -341,6 +342,9 @@ MRESULT EXPENTRY ExtractWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
                 break;
             }
         }
+        /* The labels stand on the window's white, not on a dialog's grey. */
+        WinSetPresParam(WinWindowFromID(hwnd, ID_TEXTEXTRACTED), PP_BACKGROUNDCOLORINDEX, sizeof(lWhite), &lWhite);
+        WinSetPresParam(WinWindowFromID(hwnd, ID_TEXTSTATUS), PP_BACKGROUNDCOLORINDEX, sizeof(lWhite), &lWhite);
         hwndList = WinWindowFromID(hwnd, ID_LISTEXTRACTED);
         if (hwndList)
             pfnExtractListProc = WinSubclassWindow(hwndList, ExtractListProc);
