@@ -20,6 +20,7 @@ void foreignCreatedImpl(const ForeignInfo &info);
 void foreignChangedImpl(const ForeignInfo &info);
 void foreignDestroyedImpl(ULONG id);
 void foreignStackingImpl(const std::vector<ULONG> &ids);
+void closeRequestedImpl(HWND hwndTop);   // frame.cpp
 
 namespace {
 
@@ -55,6 +56,7 @@ public:
     void foreignStacking(const std::vector<ULONG> &ids) override { foreignStackingImpl(ids); }
     void expose(HWND hwndTop, const RECTL &rc) override;
     void displayLost() override;
+    void closeRequested(HWND hwndTop) override { closeRequestedImpl(hwndTop); }
 };
 
 void Sink::input(const RawInput &ev)
