@@ -57,6 +57,13 @@ sleep 0.3
 xdotool key Return
 sleep 1
 grep -aq Wps2Zeq "$work/objects.ini" || fail "no extractor object in the profile"
+# It shows its class's icon (a yellow box of program cards), not the
+# picture of an abstract object of no icon (a green diamond).
+eval "$(xdotool getwindowgeometry --shell "$apps")"
+import -window root "$work/icon.png"
+yellow=$(convert "$work/icon.png" -crop "48x44+$((X + 132))+$((Y + 30))" +repage -format %c histogram:info:- |
+  awk 'tolower($0) ~ /#e0c000/ { n += $1 } END { print n + 0 }')
+[ "$yellow" -gt 100 ] || fail "the extractor object is not shown with its icon ($yellow pels of it)"
 
 # Applications: My program, then the extractor (cell 1).
 xdotool mousemove --window "$apps" 156 54 sleep 0.2 click --repeat 2 --delay 60 1
