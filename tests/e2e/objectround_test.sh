@@ -122,7 +122,7 @@ lines() {
     / hwnd 0x/ {
       match($0, /^ */); d = RLENGTH / 2
       if (d == 2) { match($0, /text "([^"\\]|\\.)*"/); t = substr($0, RSTART + 6, RLENGTH - 7); inside = (t == want && $0 ~ / visible/) }
-      inlist = (d > 2 && inside && $0 ~ (" id " id " ")); ld = d; next
+      inlist = (d > 2 && inside && $0 ~ (" id " id " ")); next
     }
     inlist && / line [0-9]+ text / { match($0, /text ".*"/); print substr($0, RSTART + 6, RLENGTH - 7) }' "$1"
 }
@@ -182,7 +182,7 @@ read -r lx ly < <(centre "$work/host.dump" 'WPS 2 Zeq' 0x03ea) || fail "no list 
 read -r sx sy < <(centre "$work/host.dump" 'WPS 2 Zeq' 0x8008 330 60) || fail "no extractor client"
 # Round Logo onto the list, Round Eyes onto the free part of the window,
 # Round Terminal onto the list again.
-drag $((ax + 60 + 96)) $((ay + 54)) "$lx" "$ly" 3 "$work/dragging.png"
+drag $((ax + 60 + 96)) $((ay + 54)) "$lx" "$ly" 3
 drag $((ax + 60)) $((ay + 54)) "$sx" "$sy" 3
 drag $((ax + 60 + 192)) $((ay + 54)) "$lx" "$ly" 3
 dump "$host" "$work/host.dump" || fail "no dump of the host"
