@@ -433,7 +433,7 @@ BOOL ExtractDropItem(HWND hwndOwner, PDRAGITEM pItem)
     return ExtractInto(hwndOwner, ExtractDroppedFile, szPath);
 }
 
-/* ---- Drags over the extractor window's controls ------------------------- */
+/* ---- Drags over, drops on and drags started on the window's controls --- */
 
 /* The controls' own procedures (the controls keep their window words). */
 static struct {
@@ -449,6 +449,7 @@ static MRESULT EXPENTRY CatchDropsProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
     case DM_DRAGOVER:
     case DM_DRAGLEAVE:
     case DM_DROP:
+    case WM_BEGINDRAG:
         return WinSendMsg(WinQueryWindow(hwnd, QW_PARENT), msg, mp1, mp2);
     }
     for (i = 0; i < EXTRACT_CONTROLS; i++)

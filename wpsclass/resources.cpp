@@ -47,9 +47,10 @@ struct Picture {
 };
 
 const Picture picIcon(true, false, ' ');
-const Picture picEmpty(false, false, '.');
-const Picture picExtracted(true, true, '.');
-const Picture picUnused(false, true, '.');
+// The status pictures stand on the window's white.
+const Picture picEmpty(false, false, 'w');
+const Picture picExtracted(true, true, 'w');
+const Picture picUnused(false, true, 'w');
 const std::vector<BYTE> icoExtractor = zeqart::iconFile(picIcon.ptrs.data(), kInks, kInkCount);
 const std::vector<BYTE> bmpEmpty = zeqart::bitmapFile(picEmpty.ptrs.data(), kInks, kInkCount);
 const std::vector<BYTE> bmpExtracted = zeqart::bitmapFile(picExtracted.ptrs.data(), kInks, kInkCount);

@@ -300,6 +300,7 @@ MRESULT EXPENTRY ExtractWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     switch (msg) {
     case WM_CREATE: {
         HWND hwndFrame = WinQueryWindow(hwnd, QW_PARENT);
+        LONG lWhite = CLR_WHITE;
         HPS hps;
         ULONG i;
 
@@ -319,6 +320,9 @@ MRESULT EXPENTRY ExtractWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
                 break;
             }
         }
+        /* The labels stand on the window's white, not on a dialog's grey. */
+        WinSetPresParam(WinWindowFromID(hwnd, ID_TEXTEXTRACTED), PP_BACKGROUNDCOLORINDEX, sizeof(lWhite), &lWhite);
+        WinSetPresParam(WinWindowFromID(hwnd, ID_TEXTSTATUS), PP_BACKGROUNDCOLORINDEX, sizeof(lWhite), &lWhite);
         ExtractCatchDrops(hwnd);
         ExtractFillList(WinWindowFromID(hwnd, ID_LISTEXTRACTED));
         hps = WinGetPS(hwnd);

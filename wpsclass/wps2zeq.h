@@ -100,7 +100,8 @@ BOOL  ExtractDropItem(HWND hwndOwner, PDRAGITEM pItem);
  * drag's source is not kept waiting for the user). */
 VOID  ExtractReportSkipped(HWND hwndOwner);
 VOID  ExtractReportLater(VOID);
-/* The extractor window's controls hand drags to the client. */
+/* The extractor window's controls hand drags and drops to the client, and
+ * a drag started on one (the list) is the window's. */
 VOID  ExtractCatchDrops(HWND hwndClient);
 
 /* Posted to the client (or the report's window) after a drop: shows what

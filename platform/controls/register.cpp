@@ -10,7 +10,7 @@ void registerControlClasses(HAB hab)
     struct Entry { PCSZ cls; PFNWP (*proc)(); ULONG cs; };
     const Entry entries[] = {
         {WC_BUTTON, ctl::buttonWindowProc, CS_PARENTCLIP | CS_SYNCPAINT},
-        {WC_STATIC, ctl::staticWindowProc, CS_PARENTCLIP | CS_SYNCPAINT},
+        {WC_STATIC, ctl::staticWindowProc, CS_PARENTCLIP | CS_SYNCPAINT | CS_HITTEST},
         {WC_ENTRYFIELD, ctl::entryFieldWindowProc, CS_PARENTCLIP | CS_SYNCPAINT},
         {WC_LISTBOX, ctl::listBoxWindowProc, CS_PARENTCLIP | CS_SYNCPAINT},
         {WC_SCROLLBAR, ctl::scrollBarWindowProc, CS_PARENTCLIP | CS_SYNCPAINT},

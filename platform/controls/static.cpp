@@ -206,6 +206,13 @@ MRESULT EXPENTRY staticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_QUERYDLGCODE:
         return MRFROMLONG(DLGC_STATIC);
 
+    case WM_HITTEST:
+        // A group box only frames other controls: the pointer reaches
+        // whatever lies inside or behind it.
+        if (kind(hwnd) == SS_GROUPBOX)
+            return MRFROMLONG(HT_TRANSPARENT);
+        break;
+
     case WM_MATCHMNEMONIC: {
         if (kind(hwnd) != SS_TEXT && kind(hwnd) != SS_GROUPBOX)
             return MRFROMLONG(FALSE);

@@ -17,6 +17,7 @@ void send(DriverSink *to, const Report &r)
     case Report::Exposed: to->expose(r.hwnd, r.rc); break;
     case Report::Input: to->input(r.input); break;
     case Report::Lost: to->displayLost(); break;
+    case Report::CloseRequest: to->closeRequested(r.hwnd); break;
     }
 }
 

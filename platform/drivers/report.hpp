@@ -16,12 +16,12 @@
 namespace os2::drv {
 
 struct Report {
-    enum Kind { Created, Changed, Destroyed, Stacking, Exposed, Input, Lost };
+    enum Kind { Created, Changed, Destroyed, Stacking, Exposed, Input, Lost, CloseRequest };
     Kind kind = Changed;
     ForeignInfo info;            // Created, Changed
     ULONG id = 0;                // Destroyed
     std::vector<ULONG> ids;      // Stacking, top first
-    HWND hwnd = NULLHANDLE;      // Exposed
+    HWND hwnd = NULLHANDLE;      // Exposed, CloseRequest
     RECTL rc{0, 0, 0, 0};        // Exposed, screen coordinates
     RawInput input;              // Input
 };

@@ -113,6 +113,9 @@ public:
     virtual void expose(HWND hwndTop, const RECTL &rcScreen) = 0;
     // The display is gone: the window manager posts WM_QUIT to every queue.
     virtual void displayLost() = 0;
+    // The display's window manager asks one of our top-level windows to
+    // close (X: WM_DELETE_WINDOW), as the window's own Close would.
+    virtual void closeRequested(HWND hwndTop) {}
 };
 
 // Flags of a top-level surface.

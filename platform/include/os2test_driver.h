@@ -103,6 +103,9 @@ public:
     // VK_TAB, '\b' VK_BACKSPACE, ' ' VK_SPACE; capitals and shifted
     // symbols carry KC_SHIFT.
     virtual void typeText(const char *text) = 0;
+    // The display's window manager closes our top-level window (its Close
+    // action, Alt+F4 in most managers); delivered before the call returns.
+    virtual void managerClose(HWND hwndTop) = 0;
 
     // --- foreign windows ----------------------------------------------------
     virtual ULONG createForeign(const ForeignSpec &spec) = 0;   // -> driver id, on top

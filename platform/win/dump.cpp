@@ -1,5 +1,5 @@
 // The window-tree dump: every window under the desktop and the object
-// window, one line each, indented by depth, and the items of every menu
+// window, one line each, indented by depth, the items of every menu
 // (through the menu's own messages, so a submenu is listed under its item)
 // and the lines of every list box.
 //
@@ -74,6 +74,18 @@ void indent(FILE *f, int depth)
 
 void dumpMenu(FILE *f, HWND hwndMenu, int depth, int guard);
 
+void dumpList(FILE *f, HWND hwndList, int depth)
+{
+    SHORT count = SHORT1FROMMR(WinSendMsg(hwndList, LM_QUERYITEMCOUNT, 0, 0));
+    for (SHORT i = 0; i < count; i++) {
+        char text[512] = "";
+        WinSendMsg(hwndList, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof text), MPFROMP(text));
+        text[sizeof text - 1] = 0;
+        indent(f, depth);
+        std::fprintf(f, "line %d text %s\n", i, quoted(text).c_str());
+    }
+}
+
 void dumpWindow(FILE *f, HWND hwnd, int depth)
 {
     SWP swp{};
@@ -87,17 +99,8 @@ void dumpWindow(FILE *f, HWND hwnd, int depth)
                  os2::wmIsForeign(hwnd) ? " foreign" : "");
     if (cls == "#4")
         dumpMenu(f, hwnd, depth + 1, 0);
-    if (cls == "#7") {
-        // A list box's lines, as its own messages give them.
-        LONG count = LONGFROMMR(WinSendMsg(hwnd, LM_QUERYITEMCOUNT, 0, 0));
-        for (LONG i = 0; i < count; i++) {
-            char text[512] = "";
-            WinSendMsg(hwnd, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof text), MPFROMP(text));
-            text[sizeof text - 1] = 0;
-            indent(f, depth + 1);
-            std::fprintf(f, "line %ld text %s\n", i, quoted(text).c_str());
-        }
-    }
+    if (cls == "#7")
+        dumpList(f, hwnd, depth + 1);
     HENUM henum = WinBeginEnumWindows(hwnd);
     HWND hwndChild;
     while ((hwndChild = WinGetNextWindow(henum)) != NULLHANDLE)

@@ -756,6 +756,19 @@ void registerFrameClasses(HAB hab)
 
 } // namespace os2
 
+namespace os2::wm {
+
+// The display's window manager closes one of our top-level windows: what
+// its Close item would do, SC_CLOSE from outside the program's own input.
+void closeRequestedImpl(HWND hwndTop)
+{
+    if (!WinIsWindow(0, hwndTop) || wmIsForeign(hwndTop))
+        return;
+    WinPostMsg(hwndTop, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+}
+
+} // namespace os2::wm
+
 extern "C" HWND APIENTRY WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags,
                                             PCSZ pszClientClass, PCSZ pszTitle, ULONG styleClient,
                                             HMODULE hmod, ULONG idResources, PHWND phwndClient)

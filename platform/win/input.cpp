@@ -2,7 +2,8 @@
 // messages; expose and display loss; capture, pointer and key state.
 //
 // Mouse input goes to the capture window, or to our window under the
-// pointer, or to the desktop window. A press and release without motion
+// pointer that takes it (hit testing lets it through windows that answer
+// HT_TRANSPARENT), or to the desktop window. A press and release without motion
 // beyond kDragThreshold gives WM_BUTTONnCLICK; a second press within the
 // double-click time and distance gives WM_BUTTONnDBLCLK in place of the
 // press. Motion with a button down gives WM_BUTTONnMOTIONSTART/END (button
@@ -15,11 +16,11 @@
 
 namespace os2::wm {
 
-HWND windowAtScreen(POINTL pt);   // window.cpp
 void foreignCreatedImpl(const ForeignInfo &info);
 void foreignChangedImpl(const ForeignInfo &info);
 void foreignDestroyedImpl(ULONG id);
 void foreignStackingImpl(const std::vector<ULONG> &ids);
+void closeRequestedImpl(HWND hwndTop);   // frame.cpp
 
 namespace {
 
@@ -55,6 +56,7 @@ public:
     void foreignStacking(const std::vector<ULONG> &ids) override { foreignStackingImpl(ids); }
     void expose(HWND hwndTop, const RECTL &rc) override;
     void displayLost() override;
+    void closeRequested(HWND hwndTop) override { closeRequestedImpl(hwndTop); }
 };
 
 void Sink::input(const RawInput &ev)
@@ -74,6 +76,7 @@ void Sink::input(const RawInput &ev)
     }
     // Who gets it.
     HWND target = 0;
+    LONG hit = HT_NORMAL;
     bool foreign = false;
     if (mouse && win(s.capture)) {
         // The capture window gets the mouse wherever the pointer is.
@@ -85,9 +88,9 @@ void Sink::input(const RawInput &ev)
     } else if (ev.toDesktop) {
         target = HWND_DESKTOP;
     } else if (mouse) {
-        target = windowAtScreen(ev.pt);
-        if (!target)
-            target = HWND_DESKTOP;
+        Hit h = hitTest(l, HWND_DESKTOP, ev.pt, true, true);
+        target = h.hwnd ? h.hwnd : HWND_DESKTOP;
+        hit = h.code;
     } else {
         Window *f = win(s.focus);
         target = (f && !f->foreign) ? s.focus : HWND_DESKTOP;
@@ -97,7 +100,7 @@ void Sink::input(const RawInput &ev)
     if (tw && tw->foreign)
         o = POINTL{tw->x, tw->y};
     MPARAM mpPos = MPFROM2SHORT((SHORT)(ev.pt.x - o.x), (SHORT)(ev.pt.y - o.y));
-    MPARAM mpHit = MPFROM2SHORT(HT_NORMAL, kcFromShift(ev.shift));
+    MPARAM mpHit = MPFROM2SHORT((SHORT)hit, kcFromShift(ev.shift));
 
     switch (ev.kind) {
     case RawInput::PointerMove:
@@ -200,6 +203,8 @@ void Sink::input(const RawInput &ev)
     }
     if (!tw || (target != HWND_DESKTOP && !enabledChain(tw) && target != s.capture))
         return;   // disabled windows get no input
+    if (hit == HT_DISCARD || hit == HT_ERROR)
+        return;   // the window under the pointer refused it
     Queue *q = queueOf(tw);
     for (Out &m : out)
         postToQueue(q, m.hwnd, m.msg, m.mp1, m.mp2, true, &ev.pt, t);

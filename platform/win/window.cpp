@@ -559,30 +559,58 @@ extern "C" HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id)
 }
 
 namespace {
-HWND childFromPoint(Window *w, POINTL pt, bool deep, bool skipForeign)
+struct Candidate {
+    HWND hwnd;
+    POINTL pt;      // the point in its own coordinates
+    bool asks;      // its class wants WM_HITTEST
+};
+
+// The windows under pt (coordinates of w's children) in the order hit
+// testing tries them: a window's children before the window itself, then
+// its lower siblings. Collection stops at the first window that is not
+// asked, as nothing behind it can get the point.
+bool collectAt(Window *w, POINTL pt, bool deep, bool skipForeign, std::vector<Candidate> &out)
 {
     for (HWND c : w->children) {
         Window *k = win(c);
         if (!k || !(k->style & WS_VISIBLE) || (skipForeign && k->foreign))
             continue;
-        if (pt.x >= k->x && pt.x < k->x + k->cx && pt.y >= k->y && pt.y < k->y + k->cy) {
-            if (!deep)
-                return c;
-            POINTL in{pt.x - k->x, pt.y - k->y};
-            HWND d = childFromPoint(k, in, true, skipForeign);
-            return d ? d : c;
-        }
+        if (pt.x < k->x || pt.x >= k->x + k->cx || pt.y < k->y || pt.y >= k->y + k->cy)
+            continue;
+        POINTL in{pt.x - k->x, pt.y - k->y};
+        if (deep && collectAt(k, in, true, skipForeign, out))
+            return true;
+        bool asks = !k->foreign && k->cls && (k->cls->style & CS_HITTEST);
+        out.push_back({c, in, asks});
+        if (!asks)
+            return true;
     }
-    return 0;
+    return false;
 }
 } // namespace
 
 namespace os2::wm {
-// The window of ours under a screen point (input routing), or 0.
-HWND windowAtScreen(POINTL pt)
+// The window under pt (coordinates of root) that takes the pointer there:
+// windows of CS_HITTEST classes are asked with WM_HITTEST, and one that
+// answers HT_TRANSPARENT lets the point through to what lies behind it.
+// l is held on entry and on return, released while windows answer.
+Hit hitTest(Lock &l, HWND root, POINTL pt, bool deep, bool skipForeign)
 {
-    Window *d = win(HWND_DESKTOP);
-    return d ? childFromPoint(d, pt, true, true) : 0;
+    Window *w = win(root);
+    if (!w)
+        return {0, HT_NORMAL};
+    std::vector<Candidate> cands;
+    collectAt(w, pt, deep, skipForeign, cands);
+    for (const Candidate &c : cands) {
+        if (!c.asks)
+            return {c.hwnd, HT_NORMAL};
+        l.unlock();
+        LONG code = LONGFROMMR(sendMsg(c.hwnd, WM_HITTEST, MPFROM2SHORT((SHORT)c.pt.x, (SHORT)c.pt.y), MPVOID));
+        l.lock();
+        if (code != HT_TRANSPARENT && win(c.hwnd))
+            return {c.hwnd, code};
+    }
+    return {0, HT_NORMAL};
 }
 }
 
@@ -594,8 +622,8 @@ extern "C" HWND APIENTRY WinWindowFromPoint(HWND hwnd, PPOINTL pptl, BOOL fChild
         return 0;
     if (pptl->x < 0 || pptl->y < 0 || pptl->x >= w->cx || pptl->y >= w->cy)
         return 0;
-    HWND c = childFromPoint(w, *pptl, fChildren != FALSE, false);
-    return c ? c : hwnd;
+    Hit h = hitTest(l, hwnd, *pptl, fChildren != FALSE, false);
+    return h.hwnd ? h.hwnd : hwnd;
 }
 
 extern "C" BOOL APIENTRY WinQueryWindowProcess(HWND hwnd, PPID ppid, PTID ptid)

@@ -209,6 +209,11 @@ void unlinkChild(Window *parent, HWND child);
 void insertChild(Window *parent, HWND child, HWND behind);
 void syncSurfaceStack(Window *w);              // restack w's surface to its z position
 HWND siblingAbove(Window *w);
+// The window that takes the pointer at pt (coordinates of root; 0 when
+// none) and its WM_HITTEST answer; windows that answer HT_TRANSPARENT are
+// passed through. Lock held on entry and return, released meanwhile.
+struct Hit { HWND hwnd; LONG code; };
+Hit hitTest(Lock &l, HWND root, POINTL pt, bool deep, bool skipForeign);
 
 // ---- messages ----
 MRESULT sendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);   // lock NOT held

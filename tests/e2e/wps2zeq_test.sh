@@ -57,6 +57,13 @@ sleep 0.3
 xdotool key Return
 sleep 1
 grep -aq Wps2Zeq "$work/objects.ini" || fail "no extractor object in the profile"
+# It shows its class's icon (a yellow box of program cards), not the
+# picture of an abstract object of no icon (a green diamond).
+eval "$(xdotool getwindowgeometry --shell "$apps")"
+import -window root "$work/icon.png"
+yellow=$(convert "$work/icon.png" -crop "48x44+$((X + 132))+$((Y + 30))" +repage -format %c histogram:info:- |
+  awk 'tolower($0) ~ /#e0c000/ { n += $1 } END { print n + 0 }')
+[ "$yellow" -gt 100 ] || fail "the extractor object is not shown with its icon ($yellow pels of it)"
 
 # Applications: My program, then the extractor (cell 1).
 xdotool mousemove --window "$apps" 156 54 sleep 0.2 click --repeat 2 --delay 60 1
@@ -70,19 +77,26 @@ xdotool mousemove --window "$apps" 156 54 sleep 0.2 click --repeat 2 --delay 60 
 sleep 1
 [ "$(window 'WPS 2 Zeq' | wc -l)" = 1 ] || fail "a second extractor window"
 
-# Closed, it opens again from the object's popup menu item (mnemonic W).
-# Bare only: under openbox Alt+F4 does not close it since direct
-# manipulation and the driver fixes were merged (not yet understood).
+# Closed with Alt+F4 (bare the frame's own key, under a window manager
+# the manager's Close), it opens again from the object's popup menu item
+# (mnemonic W).
 if [ "$variant" = bare ]; then
   xdotool key --window "$view" alt+F4
-  for _ in $(seq 100); do [ -z "$(window 'WPS 2 Zeq')" ] && break; sleep 0.1; done
-  [ -z "$(window 'WPS 2 Zeq')" ] || fail "the extractor window did not close"
-  xdotool mousemove --window "$apps" 156 54 sleep 0.2 click 3
-  sleep 0.5
-  import -window root "$art/wps2zeq-popup-$variant.png"
-  xdotool key w
-  for _ in $(seq 50); do view=$(window 'WPS 2 Zeq'); [ -n "$view" ] && break; sleep 0.1; done
-  [ -n "$view" ] || fail "~WPS 2 Zeq did not open the extractor window"
+else
+  # The real key, which the manager takes for itself.
+  xdotool windowactivate --sync "$view" 2>/dev/null
+  sleep 0.3
+  xdotool key alt+F4
 fi
+for _ in $(seq 100); do [ -z "$(window 'WPS 2 Zeq')" ] && break; sleep 0.1; done
+[ -z "$(window 'WPS 2 Zeq')" ] || fail "the extractor window did not close"
+kill -0 "$host" 2>/dev/null || fail "the host ended on Alt+F4"
+[ -n "$(window Applications)" ] || fail "Alt+F4 closed the applications folder too"
+xdotool mousemove --window "$apps" 156 54 sleep 0.2 click 3
+sleep 0.5
+import -window root "$art/wps2zeq-popup-$variant.png"
+xdotool key w
+for _ in $(seq 50); do view=$(window 'WPS 2 Zeq'); [ -n "$view" ] && break; sleep 0.1; done
+[ -n "$view" ] || fail "~WPS 2 Zeq did not open the extractor window"
 kill -0 "$host" 2>/dev/null || fail "the host ended"
 echo "PASS ($variant)"

@@ -44,6 +44,7 @@ struct FOLDERWND {
     BOOL fReadable;
     std::vector<WPObject *> apObjects;
     std::vector<HBITMAP> ahbm;
+    std::vector<HPOINTER> ahptr;  /* the class's icon a picture comes from */
     LONG iSelected;
     LONG yScroll;                 /* pels of the contents scrolled above the window */
     POINTL ptDragStart;           /* where mouse button 2 went down */
@@ -76,10 +77,29 @@ static BOOL IsShown(WPObject *pObject)
 
 static void FreeIcons(FOLDERWND *pfw)
 {
-    for (HBITMAP hbm : pfw->ahbm)
-        if (hbm)
-            GpiDeleteBitmap(hbm);
+    for (size_t i = 0; i < pfw->ahbm.size(); i++) {
+        if (i < pfw->ahptr.size() && pfw->ahptr[i])
+            WinDestroyPointer(pfw->ahptr[i]);   /* and its picture with it */
+        else if (pfw->ahbm[i])
+            GpiDeleteBitmap(pfw->ahbm[i]);
+    }
     pfw->ahbm.clear();
+    pfw->ahptr.clear();
+}
+
+/* The picture of object i: the icon its class names where it names one
+ * (the objects of class libraries), else a picture of its kind. */
+static HBITMAP IconOf(FOLDERWND *pfw, LONG i)
+{
+    HPOINTER hptr = _wpQueryIcon(pfw->apObjects[i]);
+    POINTERINFO pi;
+    if (hptr && WinQueryPointerInfo(hptr, &pi) && pi.hbmColor) {
+        pfw->ahptr[i] = hptr;
+        return pi.hbmColor;
+    }
+    if (hptr)
+        WinDestroyPointer(hptr);
+    return WpsCreateIconBitmap(pfw->apObjects[i], ICON_CX, ICON_CX);
 }
 
 /* Reads the folder's contents into the window's list. */
@@ -95,6 +115,7 @@ static void FillFolder(FOLDERWND *pfw, BOOL fReread)
         if (IsShown(p))
             pfw->apObjects.push_back(p);
     pfw->ahbm.assign(pfw->apObjects.size(), NULLHANDLE);
+    pfw->ahptr.assign(pfw->apObjects.size(), NULLHANDLE);
 }
 
 static LONG Columns(HWND hwnd)
@@ -181,7 +202,7 @@ static void Paint(HWND hwnd, FOLDERWND *pfw)
         if (rc.yTop < rclUpdate.yBottom || rc.yBottom > rclUpdate.yTop)
             continue;
         if (!pfw->ahbm[i])
-            pfw->ahbm[i] = WpsCreateIconBitmap(pfw->apObjects[i], ICON_CX, ICON_CX);
+            pfw->ahbm[i] = IconOf(pfw, i);
         POINTL ptl = {rc.xLeft + (CELL_CX - ICON_CX) / 2, rc.yTop - 4 - ICON_CX};
         if (pfw->ahbm[i])
             WinDrawBitmap(hps, pfw->ahbm[i], NULL, &ptl, 0, 0, DBM_NORMAL);

@@ -134,6 +134,14 @@ void MemoryDriverImpl::sendInput(RawInput ev)
     reports_.deliverThen(mu_, sink_, r, drv::ReportQueue::Briefly);
 }
 
+void MemoryDriverImpl::managerClose(HWND hwndTop)
+{
+    Report r;
+    r.kind = Report::CloseRequest;
+    r.hwnd = hwndTop;
+    reports_.deliverThen(mu_, sink_, r, drv::ReportQueue::Briefly);
+}
+
 void MemoryDriverImpl::injectRaw(const RawInput &ev)
 {
     sendInput(ev);

@@ -98,6 +98,7 @@ public:
     void key(ULONG vk, ULONG ch, ULONG shift, ULONG scan) override;
     void keyToForeign(ULONG id, ULONG vk, ULONG ch, ULONG shift) override;
     void typeText(const char *text) override;
+    void managerClose(HWND hwndTop) override;
     ULONG createForeign(const os2test::ForeignSpec &spec) override;
     bool setForeignTitle(ULONG id, const char *title) override;
     bool setForeignRect(ULONG id, const RECTL &rc) override;

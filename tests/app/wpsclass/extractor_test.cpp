@@ -523,10 +523,8 @@ TEST_F(Extractor, DragOntoTheSetupListImportsIntoTheShownLevel)
         WinQueryWindowRect(lb, &rc);
         POINTL to = {rc.xRight / 2, rc.yTop / 2};
         WinMapWindowPoints(lb, HWND_DESKTOP, &to, 1);
-        // The group box around the list lies in front of it, and the
-        // platform's drag asks the window in front (group boxes are not
-        // yet transparent to hit testing): out of the way here.
-        WinShowWindow(WinWindowFromID(dlg, IDGB_SETUP), FALSE);
+        // The group box around the list lies in front of it and lets the
+        // pointer through.
         EXPECT_EQ(WinWindowFromPoint(HWND_DESKTOP, &to, TRUE), lb);
 
         // DM_DRAGOVER: exactly one item of the object-tree rendering.

@@ -7,6 +7,7 @@
 #include "os2test_driver.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -329,6 +330,73 @@ TEST_F(DragLoop, DropOnTheWindowThatAcceptsAfterOnesThatRefuse)
         }
     }
     EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+}
+
+// A list box that takes drops and says which messages reached it, and a
+// group box that says which reached it (hit tests aside).
+struct Through {
+    PFNWP listProc = nullptr, boxProc = nullptr;
+    std::vector<ULONG> list, box;
+} gThrough;
+
+MRESULT EXPENTRY throughList(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    gThrough.list.push_back(msg);
+    if (msg == DM_DRAGOVER)
+        return MRFROM2SHORT(DOR_DROP, DO_UNKNOWN);
+    if (msg == DM_DROP)
+        return 0;
+    return gThrough.listProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT EXPENTRY throughBox(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg != WM_HITTEST)
+        gThrough.box.push_back(msg);
+    return gThrough.boxProc(hwnd, msg, mp1, mp2);
+}
+
+bool has(const std::vector<ULONG> &v, ULONG msg)
+{
+    return std::find(v.begin(), v.end(), msg) != v.end();
+}
+
+// A group box framing a list lies in front of it, as dialogs make them:
+// a click and a drop inside the frame reach the list, not the box; where
+// the box covers nothing the window behind it gets the point.
+TEST_F(DragLoop, AGroupBoxInFrontLetsClicksAndDropsThroughToTheList)
+{
+    gThrough = Through();
+    HWND list = WinCreateWindow(client, WC_LISTBOX, "", WS_VISIBLE, 310, 40, 90, 90, client, HWND_TOP, 5, NULL, NULL);
+    for (const char *t : {"one", "two", "three"})
+        WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(t));
+    HWND box = WinCreateWindow(client, WC_STATIC, "Entries", SS_GROUPBOX | WS_VISIBLE, 300, 30, 110, 130, client,
+                               HWND_TOP, 6, NULL, NULL);
+    gThrough.listProc = WinSubclassWindow(list, throughList);
+    gThrough.boxProc = WinSubclassWindow(box, throughBox);
+    os2test::pumpMessages();
+
+    POINTL in = centre(list);
+    EXPECT_EQ(WinWindowFromPoint(HWND_DESKTOP, &in, TRUE), list);
+    POINTL beside = {5, 5};   // inside the box, left of and below the list
+    WinMapWindowPoints(box, HWND_DESKTOP, &beside, 1);
+    EXPECT_EQ(WinWindowFromPoint(HWND_DESKTOP, &beside, TRUE), client);
+
+    // A click on the first line selects it.
+    POINTL top = {45, 84};
+    WinMapWindowPoints(list, HWND_DESKTOP, &top, 1);
+    EXPECT_EQ((SHORT)SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)), LIT_NONE);
+    os2test::click(1, top.x, top.y);
+    os2test::pumpMessages();
+    EXPECT_TRUE(has(gThrough.list, WM_BUTTON1DOWN));
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)), 0);
+
+    script({list});
+    EXPECT_EQ(gLog.dropped, list);
+    EXPECT_TRUE(has(gThrough.list, DM_DRAGOVER));
+    EXPECT_TRUE(has(gThrough.list, DM_DROP));
+    for (ULONG m : {(ULONG)WM_BUTTON1DOWN, (ULONG)WM_BUTTON1CLICK, (ULONG)DM_DRAGOVER, (ULONG)DM_DROP})
+        EXPECT_FALSE(has(gThrough.box, m)) << "the group box got message " << m;
 }
 
 TEST_F(DragLoop, ReleaseOverARefusingWindowOrEscapeDropsNothing)

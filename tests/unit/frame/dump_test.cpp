@@ -60,6 +60,10 @@ protected:
         hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, kClientClass, "Dump me", 0, 0, 300, nullptr);
         ASSERT_TRUE(hwndFrame);
         WinSetWindowPos(hwndFrame, 0, 10, 20, 200, 150, SWP_MOVE | SWP_SIZE);
+        HWND hwndList = WinCreateWindow(WinWindowFromID(hwndFrame, FID_CLIENT), WC_LISTBOX, "", WS_VISIBLE, 5, 5,
+                                        100, 60, hwndFrame, HWND_TOP, 77, nullptr, nullptr);
+        for (const char *t : {"Clock", "    Tools >>"})
+            WinSendMsg(hwndList, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(t));
     }
     void TearDown() override
     {
@@ -91,6 +95,13 @@ protected:
         EXPECT_EQ(depthOf(lines[iSub]), depthOf(lines[iTools]) + 1);
         EXPECT_NE(lines[iSub].find("attr 0x2000"), std::string::npos) << lines[iSub];
         EXPECT_GE(findLine(lines, "item 1 id 210 text \"~About\""), 0);
+        int iList = findLine(lines, "id 0x004d");
+        ASSERT_GT(iList, iFrame);
+        ASSERT_LT((size_t)iList + 2, lines.size());
+        // One level below the list.
+        size_t at = depthOf(lines[iList]) * 2 + 2;
+        EXPECT_EQ(lines[iList + 1].find("line 0 text \"Clock\""), at) << lines[iList + 1];
+        EXPECT_EQ(lines[iList + 2].find("line 1 text \"    Tools >>\""), at) << lines[iList + 2];
         EXPECT_GE(findLine(lines, "object"), 0);
     }
 };

@@ -315,6 +315,31 @@ TEST_F(Frame, SystemKeysReachTheFrame)
     WinDestroyWindow(hwndFrame);
 }
 
+// The display's window manager closes the frame (its own Alt+F4): the
+// client gets WM_CLOSE as from the frame's Close; a window that is gone by
+// then gets nothing.
+TEST_F(Frame, TheManagersCloseReachesTheClient)
+{
+    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU;
+    HWND hwndClient = 0;
+    HWND hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, kClientClass, "", 0, 0, 0, &hwndClient);
+    ASSERT_TRUE(hwndFrame);
+    os2test::pumpMessages();
+    clientLog().clear();
+    clientLog().swallowClose = true;
+    os2test::memoryDriver().managerClose(hwndFrame);
+    os2test::pumpMessages();
+    EXPECT_EQ(clientLog().count(hwndClient, WM_CLOSE), 1u);
+    clientLog().swallowClose = false;
+    WinDestroyWindow(hwndFrame);
+    clientLog().clear();
+    os2test::memoryDriver().managerClose(hwndFrame);
+    os2test::pumpMessages();
+    EXPECT_EQ(clientLog().count(hwndClient, WM_CLOSE), 0u);
+    QMSG qmsg;
+    EXPECT_FALSE(WinPeekMsg(hab(), &qmsg, 0, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
 TEST_F(Frame, SystemCommandsMinimizeMaximizeRestoreHide)
 {
     ULONG fcf = FCF_TITLEBAR | FCF_MINMAX | FCF_SIZEBORDER;
