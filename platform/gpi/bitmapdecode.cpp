@@ -1,5 +1,6 @@
 // bitmapdecode.cpp - OS/2 and Windows bitmap, icon and pointer files into
-// cairo images.
+// cairo images; PNG and JPEG pictures (a Linux user's wallpapers) through
+// cairo's reader and libjpeg.
 //
 // Every offset and count read from a file is checked against the data
 // before it is used; anything that does not fit is a damaged file.
@@ -7,10 +8,14 @@
 #include "pmgpi.h"
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
 
 namespace os2 {
 
@@ -596,11 +601,138 @@ bool decodePng(const uint8_t *data, size_t size, DecodedImage *out)
     return true;
 }
 
+// libjpeg reports a fatal error through error_exit, which must not
+// return: it jumps back to the decode with the library's message kept.
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf back;
+    char message[JMSG_LENGTH_MAX];
+    bool truncated;
+};
+
+void jpegErrorExit(j_common_ptr cinfo)
+{
+    JpegError *e = (JpegError *)cinfo->err;
+    (*cinfo->err->format_message)(cinfo, e->message);
+    std::longjmp(e->back, 1);
+}
+
+// Warnings are mostly harmless (stray bytes before a marker), but data
+// that ends early decodes to a grey remainder: such a file is damaged.
+void jpegMessage(j_common_ptr cinfo, int level)
+{
+    JpegError *e = (JpegError *)cinfo->err;
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF && !e->truncated) {
+        e->truncated = true;
+        (*cinfo->err->format_message)(cinfo, e->message);
+    }
+}
+
+// What the decode needs after a jump back: kept outside the jumping frame.
+struct JpegJob {
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cairo_surface_t *image = nullptr;
+    std::vector<uint8_t> row;
+};
+
+bool runJpeg(JpegJob &job, const uint8_t *data, size_t size, std::string *error)
+{
+    jpeg_decompress_struct &cinfo = job.cinfo;
+    cinfo.err = jpeg_std_error(&job.err.mgr);
+    job.err.mgr.error_exit = jpegErrorExit;
+    job.err.mgr.emit_message = jpegMessage;
+    job.err.truncated = false;
+    job.err.message[0] = '\0';
+    if (setjmp(job.err.back)) {
+        *error = std::string("damaged JPEG image: ") + job.err.message;
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, (unsigned long)size);
+    jpeg_read_header(&cinfo, TRUE);
+    bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    // cairo's ARGB32 in memory, little endian: blue, green, red, alpha.
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    jpeg_start_decompress(&cinfo);
+    long cx = (long)cinfo.output_width, cy = (long)cinfo.output_height;
+    if (cx <= 0 || cy <= 0 || cx > kMaxSide || cy > kMaxSide || (long long)cx * cy > kMaxPels) {
+        *error = "JPEG image too large";
+        return false;
+    }
+    job.image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, (int)cx, (int)cy);
+    if (cairo_surface_status(job.image) != CAIRO_STATUS_SUCCESS) {
+        *error = "out of memory";
+        return false;
+    }
+    cairo_surface_flush(job.image);
+    unsigned char *pels = cairo_image_surface_get_data(job.image);
+    int stride = cairo_image_surface_get_stride(job.image);
+    job.row.resize((size_t)cx * 4);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        unsigned char *dst = pels + (size_t)cinfo.output_scanline * stride;
+        JSAMPROW rows[1] = {cmyk ? job.row.data() : dst};
+        if (jpeg_read_scanlines(&cinfo, rows, 1) != 1)
+            break;
+        if (cmyk) {
+            // Adobe writes CMYK inverted: each value is already 255 - ink.
+            for (long x = 0; x < cx; x++) {
+                const uint8_t *q = &job.row[(size_t)x * 4];
+                uint32_t k = q[3];
+                uint32_t r = q[0] * k / 255, g = q[1] * k / 255, b = q[2] * k / 255;
+                ((uint32_t *)dst)[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+            }
+        }
+        if (job.err.truncated)
+            break;
+    }
+    if (job.err.truncated) {
+        *error = std::string("damaged JPEG image: ") + job.err.message;
+        return false;
+    }
+    jpeg_finish_decompress(&cinfo);
+    if (job.err.truncated) {
+        *error = std::string("damaged JPEG image: ") + job.err.message;
+        return false;
+    }
+    cairo_surface_mark_dirty(job.image);
+    return true;
+}
+
+bool decodeJpeg(const uint8_t *data, size_t size, DecodedImage *out)
+{
+    JpegJob job;
+    std::memset(&job.cinfo, 0, sizeof job.cinfo);
+    bool ok = runJpeg(job, data, size, &out->error);
+    jpeg_destroy_decompress(&job.cinfo);
+    if (!ok) {
+        if (job.image)
+            cairo_surface_destroy(job.image);
+        return false;
+    }
+    out->image = job.image;
+    out->kind = ImageKind::Bitmap;
+    out->bitCount = 24;
+    return true;
+}
+
+// The kinds of file this decoder knows, by their first bytes.
+bool knownBitmapType(uint16_t type)
+{
+    switch (type) {
+    case BFT_BMAP: case BFT_BITMAPARRAY: case BFT_ICON: case BFT_POINTER: case BFT_COLORICON: case BFT_COLORPOINTER:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool decodeImage(const void *data, size_t size, DecodedImage *out, LONG cxWant, LONG cyWant)
 {
     static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    static const uint8_t jpegSignature[3] = {0xFF, 0xD8, 0xFF};
 
     if (!out)
         return false;
@@ -609,10 +741,14 @@ bool decodeImage(const void *data, size_t size, DecodedImage *out, LONG cxWant, 
         return fail(&out->error, "file too short");
     if (size >= sizeof pngSignature && std::memcmp(data, pngSignature, sizeof pngSignature) == 0)
         return decodePng((const uint8_t *)data, size, out);
+    if (std::memcmp(data, jpegSignature, sizeof jpegSignature) == 0)
+        return decodeJpeg((const uint8_t *)data, size, out);
     Reader r{(const uint8_t *)data, size};
     uint16_t type = r.u16(0);
     if (type == 0 && (r.u16(2) == 1 || r.u16(2) == 2))
         return decodeWindowsIcon(r, out, cxWant, cyWant);
+    if (!knownBitmapType(type))
+        return fail(&out->error, "not a bitmap, PNG or JPEG file");
     std::vector<Candidate> cands;
     if (type == BFT_BITMAPARRAY) {
         size_t off = 0;

@@ -4,8 +4,13 @@
 #include "../../../platform/internal/gpi_bitmap.hpp"
 #include "os2test_gpi.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -577,4 +582,123 @@ TEST(GpiBitmapFile, PngImagesDecodeAndDamagedOnesFail)
     EXPECT_FALSE(os2::decodeImage(cut.data(), cut.size(), &bad));
     EXPECT_EQ(bad.image, nullptr);
     EXPECT_FALSE(bad.error.empty());
+}
+
+namespace {
+
+// A JPEG file written by libjpeg: cx x cy pels of `components` samples
+// (3 RGB, 4 Adobe CMYK), each pel's samples from fn(x, y from the top).
+std::vector<uint8_t> writeJpeg(int cx, int cy, int components, const std::function<std::vector<uint8_t>(int, int)> &fn)
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char *buf = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buf, &size);
+    c.image_width = (JDIMENSION)cx;
+    c.image_height = (JDIMENSION)cy;
+    c.input_components = components;
+    c.in_color_space = components == 4 ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row((size_t)cx * components);
+    for (int y = 0; y < cy; y++) {
+        for (int x = 0; x < cx; x++) {
+            std::vector<uint8_t> v = fn(x, y);
+            std::copy(v.begin(), v.end(), row.begin() + (size_t)x * components);
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::vector<uint8_t> out(buf, buf + size);
+    jpeg_destroy_compress(&c);
+    free(buf);
+    return out;
+}
+
+// JPEG is lossy: a colour is near its pure value in every channel.
+bool near(uint32_t got, uint32_t want)
+{
+    for (int sh = 0; sh < 24; sh += 8)
+        if (std::abs(int((got >> sh) & 0xff) - int((want >> sh) & 0xff)) > 24)
+            return false;
+    return (got >> 24) == 0xff;
+}
+
+} // namespace
+
+// JPEG wallpapers, RGB and Adobe CMYK, come out opaque with their colours
+// where they were (left red, right blue, top row white in the CMYK one).
+TEST(GpiBitmapFile, JpegImagesDecode)
+{
+    std::vector<uint8_t> rgb = writeJpeg(32, 16, 3, [](int x, int) {
+        return x < 16 ? std::vector<uint8_t>{255, 0, 0} : std::vector<uint8_t>{0, 0, 255};
+    });
+    // inverted ink, as Adobe writes it: 255 is none
+    std::vector<uint8_t> cmyk = writeJpeg(32, 16, 4, [](int x, int y) {
+        if (y < 8)
+            return std::vector<uint8_t>{255, 255, 255, 255};
+        return x < 16 ? std::vector<uint8_t>{255, 0, 0, 255} : std::vector<uint8_t>{0, 0, 255, 255};
+    });
+    struct Case {
+        const char *what;
+        const std::vector<uint8_t> &file;
+        uint32_t leftBottom, rightBottom, leftTop;
+    } cases[] = {
+        {"rgb", rgb, R, B, R},
+        {"cmyk", cmyk, R, B, W},
+    };
+    for (const Case &c : cases) {
+        os2::DecodedImage img;
+        ASSERT_TRUE(os2::decodeImage(c.file.data(), c.file.size(), &img)) << c.what << ": " << img.error;
+        EXPECT_EQ(img.kind, os2::ImageKind::Bitmap);
+        EXPECT_EQ(cairo_image_surface_get_format(img.image), CAIRO_FORMAT_ARGB32);
+        EXPECT_EQ(cairo_image_surface_get_width(img.image), 32);
+        EXPECT_EQ(cairo_image_surface_get_height(img.image), 16);
+        EXPECT_TRUE(near(pel(img.image, 3, 2), 0xFF000000u | c.leftBottom)) << c.what << std::hex << pel(img.image, 3, 2);
+        EXPECT_TRUE(near(pel(img.image, 28, 2), 0xFF000000u | c.rightBottom)) << c.what << std::hex << pel(img.image, 28, 2);
+        EXPECT_TRUE(near(pel(img.image, 3, 13), 0xFF000000u | c.leftTop)) << c.what << std::hex << pel(img.image, 3, 13);
+        cairo_surface_destroy(img.image);
+    }
+}
+
+// What a user may name as a wallpaper and is no picture that can be read:
+// each is an error with its reason, never a picture (a cut JPEG would
+// otherwise decode to a grey remainder).
+TEST(GpiBitmapFile, UnreadablePicturesGiveErrors)
+{
+    std::vector<uint8_t> jpeg = writeJpeg(64, 64, 3, [](int x, int y) {
+        return std::vector<uint8_t>{uint8_t(x * 4), uint8_t(y * 4), uint8_t(x ^ y)};
+    });
+    std::vector<uint8_t> png;
+    {
+        cairo_surface_t *src = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 40);
+        ASSERT_EQ(cairo_surface_write_to_png_stream(src, collectPng, &png), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(src);
+    }
+    auto cut = [](const std::vector<uint8_t> &v, size_t n) { return std::vector<uint8_t>(v.begin(), v.begin() + n); };
+    auto text = [](const char *s) { return std::vector<uint8_t>(s, s + strlen(s)); };
+    std::vector<uint8_t> junkAfterSoi = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 2, 3, 4, 5, 6, 7};
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> file;
+        const char *reason;    // part of the error text
+    } cases[] = {
+        {"JPEG cut in its scan", cut(jpeg, jpeg.size() * 2 / 3), "JPEG"},
+        {"JPEG cut in its header", cut(jpeg, 40), "JPEG"},
+        {"JPEG marker, then junk", junkAfterSoi, "JPEG"},
+        {"PNG cut", cut(png, png.size() - 20), "PNG"},
+        {"text named .png", text("This is not a picture, just some words.\n"), "not a bitmap"},
+        {"empty file", {}, "short"},
+    };
+    for (const Case &c : cases) {
+        os2::DecodedImage img;
+        EXPECT_FALSE(os2::decodeImage(c.file.data(), c.file.size(), &img)) << c.what;
+        EXPECT_EQ(img.image, nullptr) << c.what;
+        EXPECT_NE(img.error.find(c.reason), std::string::npos) << c.what << ": " << img.error;
+    }
 }
