@@ -31,6 +31,7 @@ BOOL     fTimerStarted;
 
 static BOOL fInputHook;             /* HK_INPUT installed */
 static BOOL fSendMsgHook;           /* HK_SENDMSG installed */
+static BOOL fTitleBarHook;          /* the main queue's HK_INPUT installed */
 BOOL fClosed;                /* the close was confirmed and done */
 static BOOL afKeyHeld[ZEQ_KEYCOUNT];      /* the display holds this hotkey for us */
 static BOOL afKeyReported[ZEQ_KEYCOUNT];  /* its being held elsewhere was told */
@@ -217,6 +218,8 @@ static void InstallHooks(HWND hwnd)
         HookParameters.ulStatusFlag |= DS_THREADFAILED;
         WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
     }
+    fTitleBarHook = WinSetHook(HookParameters.hab, HookParameters.hmq, HK_INPUT, (PFN)TitleBarInputHook,
+                               NULLHANDLE);
     fSendMsgHook = WinSetHook(HookParameters.hab, NULLHANDLE, HK_SENDMSG, pfnSendMsgHook,
                               HookParameters.hDLLHook);
     if (!fSendMsgHook) {
@@ -241,6 +244,7 @@ static void ThreadStartupReady(HWND hwnd)
                         SWP_ZORDER | SWP_SHOW | SWP_DEACTIVATE);
         PostToThread(WM_PAINT, MPVOID, MPVOID);
     }
+    OverviewKeepOnTop();
     if (!(HookParameters.ulStatusFlag & DS_IGNOREAUTOSTART))
         PostToThread(WM_AUTOSTART, MPVOID, MPVOID);
     if (Tracing())
@@ -569,7 +573,9 @@ static MRESULT CloseMainWindow(HWND hwnd)
         !WinReleaseHook(HookParameters.hab, NULLHANDLE, HK_SENDMSG, pfnSendMsgHook, HookParameters.hDLLHook))
         USERINFO(HookParameters.hwndFrame, IDMB_HOOKS, MB_MOVEABLE | MB_HELP | MB_INFORMATION,
                  "Unhooking the sendmessage dispatcher failed, System ShutDown suggested - exiting...");
-    fInputHook = fSendMsgHook = FALSE;
+    if (fTitleBarHook)
+        WinReleaseHook(HookParameters.hab, HookParameters.hmq, HK_INPUT, (PFN)TitleBarInputHook, NULLHANDLE);
+    fInputHook = fSendMsgHook = fTitleBarHook = FALSE;
     SyncHotkeyGrabs(TRUE);
     fClosed = TRUE;
     WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);

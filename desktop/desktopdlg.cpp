@@ -15,6 +15,7 @@
 #include "desktopdlg.h"
 #include "desktop.h"
 #include "profile.h"
+#include "mainwnd.h"
 #include "zeqmain.h"
 #include "reporters.h"
 
@@ -459,6 +460,8 @@ static VOID Save(HWND hwndDlg)
     swp.hwnd = HookParameters.hwndFrame;
     swp.fl = (HookParameters.ulStatusFlag & DS_OVERVIEW) ? SWP_SHOW | SWP_DEACTIVATE : SWP_HIDE | SWP_DEACTIVATE;
     WinSetMultWindowPos(HookParameters.hab, &swp, 1);
+    /* "Keep Zeq on Z-order top" in force at once, both ways */
+    OverviewKeepOnTop();
     ApplyOverviewControls();
 
     if ((hwnd = PAGE_PHYSICAL) != NULLHANDLE) {
