@@ -22,7 +22,11 @@ namespace os2 {
 namespace {
 
 constexpr long kMaxSide = 32768;
-constexpr long long kMaxPels = 64LL * 1024 * 1024;
+// The fuzz target lowers the limit to stay inside its memory bound.
+#ifndef ZEQ_IMAGE_MAX_PELS
+#define ZEQ_IMAGE_MAX_PELS (64LL * 1024 * 1024)
+#endif
+constexpr long long kMaxPels = ZEQ_IMAGE_MAX_PELS;
 
 struct Reader {
     const uint8_t *d;
@@ -93,7 +97,7 @@ bool parseInfo(const Reader &r, size_t h, Dib *dib, std::string *err, bool windo
         palEntry = 4;
         dib->windows = windowsFile && (cbFix == 40 || cbFix == 52 || cbFix == 56 || cbFix == 108 || cbFix == 124);
         if (cy < 0) {
-            if (!dib->windows)
+            if (!dib->windows || cy < -kMaxSide)   // the most negative height has no positive
                 return fail(err, "bad bitmap height");
             dib->topDown = true;
             dib->cy = -(long)cy;
@@ -218,6 +222,11 @@ bool decodeRle(const Reader &r, const Dib &dib, size_t off, size_t end, std::vec
 
 bool decodePels(const Reader &r, const Dib &dib, size_t off, long rows, Pels *out, std::string *err)
 {
+    bool rle = dib.compression == 1 || dib.compression == 2;
+    // Plain scan lines are all in the file: a short file is refused before
+    // its claimed size is allocated.
+    if (!rle && !r.has(off, rowBytes(dib.cx, dib.bpp) * rows))
+        return fail(err, "truncated bitmap data");
     out->cx = dib.cx;
     out->cy = rows;
     out->rgb.assign((size_t)dib.cx * rows, 0xFF000000u);
@@ -578,6 +587,27 @@ namespace {
 // PNG files (a Linux user's wallpapers) are decoded by cairo's own reader.
 bool decodePng(const uint8_t *data, size_t size, DecodedImage *out)
 {
+    // The same limits as for bitmaps, before the reader allocates the size
+    // the header (IHDR, first after the signature) claims.
+    if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return fail(&out->error, "damaged PNG image");
+    auto be32 = [&](size_t at) {
+        return ((uint32_t)data[at] << 24) | ((uint32_t)data[at + 1] << 16) | ((uint32_t)data[at + 2] << 8) | data[at + 3];
+    };
+    uint32_t cx = be32(16), cy = be32(20);
+    if (cx == 0 || cy == 0 || cx > (uint32_t)kMaxSide || cy > (uint32_t)kMaxSide || (long long)cx * cy > kMaxPels)
+        return fail(&out->error, "PNG image too large");
+    // Every chunk within the file: the reader allocates a chunk's claimed
+    // length before it reads it.
+    for (size_t pos = 8; pos + 12 <= size;) {
+        uint32_t len = be32(pos);
+        if (len > size - pos - 12)
+            return fail(&out->error, "damaged PNG image");
+        bool end = std::memcmp(data + pos + 4, "IEND", 4) == 0;
+        pos += 12 + (size_t)len;
+        if (end)
+            break;
+    }
     PngReader pr{data, size, 0};
     cairo_surface_t *s = cairo_image_surface_create_from_png_stream(readPng, &pr);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {

@@ -683,6 +683,15 @@ TEST(GpiBitmapFile, UnreadablePicturesGiveErrors)
     auto cut = [](const std::vector<uint8_t> &v, size_t n) { return std::vector<uint8_t>(v.begin(), v.begin() + n); };
     auto text = [](const char *s) { return std::vector<uint8_t>(s, s + strlen(s)); };
     std::vector<uint8_t> junkAfterSoi = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 2, 3, 4, 5, 6, 7};
+    // a chunk after the header that claims a gigabyte
+    std::vector<uint8_t> pngHugeChunk = png;
+    pngHugeChunk[33] = 0x40;
+    pngHugeChunk[34] = pngHugeChunk[35] = pngHugeChunk[36] = 0;
+    // a top-down Windows bitmap of the most negative height
+    Bytes minHeight;
+    minHeight.str("BM").u32(0).u32(0).u32(54).u32(40).u32(4).u32(0x80000000u).u16(1).u16(24);
+    while (minHeight.size() < 54 + 48)
+        minHeight.u8(0);
     struct Case {
         const char *what;
         std::vector<uint8_t> file;
@@ -692,6 +701,8 @@ TEST(GpiBitmapFile, UnreadablePicturesGiveErrors)
         {"JPEG cut in its header", cut(jpeg, 40), "JPEG"},
         {"JPEG marker, then junk", junkAfterSoi, "JPEG"},
         {"PNG cut", cut(png, png.size() - 20), "PNG"},
+        {"PNG chunk longer than the file", pngHugeChunk, "PNG"},
+        {"bitmap of height -2^31", minHeight.d, "height"},
         {"text named .png", text("This is not a picture, just some words.\n"), "not a bitmap"},
         {"empty file", {}, "short"},
     };
