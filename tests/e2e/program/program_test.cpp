@@ -2018,6 +2018,15 @@ TEST_F(Program, DesktopNotebookKeepsTheOverviewOnTop)
     EXPECT_TRUE(WaitFor([&] { return StackedOver(termWin, xOverview); })) << "the overview was not lowered";
     WinSetWindowPos(HookParameters.hwndFrame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
     EXPECT_TRUE(WaitFor([&] { return StackedOver(xOverview, termWin); }));
+    // Unchecked, the same click leaves it where it is.
+    ASSERT_TRUE(SaveNotebookClicking({{1, 652}}));
+    ASSERT_EQ(HookParameters.ulStatusFlag & DS_BUTTON2ZORDER, 0u);
+    ASSERT_TRUE(WaitFor([&] { return StackedOver(xOverview, termWin); }));
+    ASSERT_EQ(Xdo("mousemove " + std::to_string((rcTitle.xLeft + rcTitle.xRight) / 2) + " " +
+                  std::to_string(H - 1 - (rcTitle.yBottom + rcTitle.yTop) / 2) + " click 3"), 0);
+    std::this_thread::sleep_for(600ms);
+    EXPECT_TRUE(StackedOver(xOverview, termWin)) << "lowered with the setting off";
+    ASSERT_TRUE(SaveNotebookClicking({{1, 652}}));
 }
 
 // Last, as it ends the program: the forced exit by the keys an X server
