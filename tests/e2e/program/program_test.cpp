@@ -1964,6 +1964,9 @@ TEST_F(Program, DesktopNotebookKeepsTheOverviewOnTop)
         XStoreName(dpy, w, ("cover-" + tag).c_str());
         XMapRaised(dpy, w);
         XSync(dpy, False);
+        // A manager may map it below the active window: the user activates it.
+        if (WaitFor([&] { return Viewable(w); }))
+            Activate(w);
         return w;
     };
     auto centre = [&] {
@@ -1983,9 +1986,8 @@ TEST_F(Program, DesktopNotebookKeepsTheOverviewOnTop)
     EXPECT_TRUE(WaitFor([&] { return StackedOver(xOverview, w); })) << "the new window stays over the overview";
     std::this_thread::sleep_for(300ms);
     EXPECT_NE(centre(), 0xFF00FFu) << "the overview is covered";
-    // raised by its program again: the overview stays over it
-    XRaiseWindow(dpy, TopOf(w));
-    XSync(dpy, False);
+    // activated by the user again: the overview stays over it
+    Activate(w);
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(WaitFor([&] { return StackedOver(xOverview, w); })) << "a raise covers the overview";
     {
