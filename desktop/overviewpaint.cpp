@@ -11,7 +11,7 @@
 #include "zeqmain.h"
 #include "reporters.h"
 
-#define ZEQ_UNIT "Zeq - Overview " ZEQ_VERSION
+#define ZEQ_UNIT "Zeq - Overview Paint " ZEQ_VERSION
 
 #define RECT_FRAME              1
 #define RECT_FILLED             2
