@@ -239,12 +239,13 @@ static void ThreadStartupReady(HWND hwnd)
     /* The resulting WM_PRESPARAMCHANGED hands the font to the thread. */
     WinSetPresParam(hwnd, PP_FONTNAMESIZE, sizeof(HookParameters.ucWindowFont),
                     HookParameters.ucWindowFont);
+    /* before the frame is shown: a window manager learns it with the map */
+    OverviewKeepOnTop();
     if (HookParameters.ulStatusFlag & DS_OVERVIEW) {
         WinSetWindowPos(HookParameters.hwndFrame, HWND_TOP, 0, 0, 0, 0,
                         SWP_ZORDER | SWP_SHOW | SWP_DEACTIVATE);
         PostToThread(WM_PAINT, MPVOID, MPVOID);
     }
-    OverviewKeepOnTop();
     if (!(HookParameters.ulStatusFlag & DS_IGNOREAUTOSTART))
         PostToThread(WM_AUTOSTART, MPVOID, MPVOID);
     if (Tracing())

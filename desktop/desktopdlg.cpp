@@ -456,12 +456,13 @@ static VOID Save(HWND hwndDlg)
     }
     ComputeDesktopLimits();
 
+    /* "Keep Zeq on Z-order top" in force at once, both ways; before the
+     * frame is shown, so that a window manager knows it when it maps it */
+    OverviewKeepOnTop();
     memset(&swp, 0, sizeof(swp));
     swp.hwnd = HookParameters.hwndFrame;
     swp.fl = (HookParameters.ulStatusFlag & DS_OVERVIEW) ? SWP_SHOW | SWP_DEACTIVATE : SWP_HIDE | SWP_DEACTIVATE;
     WinSetMultWindowPos(HookParameters.hab, &swp, 1);
-    /* "Keep Zeq on Z-order top" in force at once, both ways */
-    OverviewKeepOnTop();
     ApplyOverviewControls();
 
     if ((hwnd = PAGE_PHYSICAL) != NULLHANDLE) {

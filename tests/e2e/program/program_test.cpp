@@ -1997,6 +1997,19 @@ TEST_F(Program, DesktopNotebookKeepsTheOverviewOnTop)
     }
     XDestroyWindow(dpy, w);
     XSync(dpy, False);
+    // Hidden and shown again ("Overview Window" off, then on): a manager
+    // forgets a withdrawn window's state, and is told again with the map.
+    ASSERT_TRUE(SaveNotebookClicking({{0, 626}}));
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(xOverview); })) << "the overview stays shown";
+    ASSERT_TRUE(SaveNotebookClicking({{0, 626}}));
+    ASSERT_TRUE(WaitFor([&] { return Viewable(xOverview); })) << "the overview is not shown again";
+    if (UnderWm()) {
+        EXPECT_TRUE(WaitFor([&] { return NetStateAbove(xOverview); })) << "shown again without the above state";
+    }
+    w = cover();
+    EXPECT_TRUE(WaitFor([&] { return StackedOver(xOverview, w); })) << "shown again, it is covered";
+    XDestroyWindow(dpy, w);
+    XSync(dpy, False);
 
     ASSERT_TRUE(SaveNotebookClicking({{1, 653}}));
     ASSERT_EQ(HookParameters.ulStatusFlag & DS_KEEPONTOP, 0u);
