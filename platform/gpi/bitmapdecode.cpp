@@ -664,7 +664,76 @@ struct JpegJob {
     JpegError err;
     cairo_surface_t *image = nullptr;
     std::vector<uint8_t> row;
+    int orientation = 1;          // Exif: how the stored picture is to be turned
 };
+
+// The Exif orientation (1 to 8) of an APP1 marker's data, 1 when it has
+// none or it cannot be read. Every offset is checked against the data.
+int exifOrientation(const uint8_t *d, size_t n)
+{
+    if (n < 14 || std::memcmp(d, "Exif\0\0", 6) != 0)
+        return 1;
+    const uint8_t *t = d + 6;
+    size_t tn = n - 6;
+    bool little = t[0] == 'I' && t[1] == 'I';
+    if (!little && !(t[0] == 'M' && t[1] == 'M'))
+        return 1;
+    auto u16 = [&](size_t at) { return little ? (unsigned)(t[at] | (t[at + 1] << 8)) : (unsigned)((t[at] << 8) | t[at + 1]); };
+    auto u32 = [&](size_t at) {
+        return little ? (uint32_t)t[at] | ((uint32_t)t[at + 1] << 8) | ((uint32_t)t[at + 2] << 16) | ((uint32_t)t[at + 3] << 24)
+                      : ((uint32_t)t[at] << 24) | ((uint32_t)t[at + 1] << 16) | ((uint32_t)t[at + 2] << 8) | t[at + 3];
+    };
+    if (u16(2) != 42)
+        return 1;
+    uint32_t ifd = u32(4);
+    if (ifd > tn || tn - ifd < 2)
+        return 1;
+    unsigned count = u16(ifd);
+    for (unsigned i = 0; i < count; i++) {
+        size_t e = ifd + 2 + (size_t)i * 12;
+        if (e + 12 > tn)
+            return 1;
+        if (u16(e) == 0x0112 && u16(e + 2) == 3) {
+            unsigned v = u16(e + 8);
+            return v >= 1 && v <= 8 ? (int)v : 1;
+        }
+    }
+    return 1;
+}
+
+// The picture turned as its Exif orientation says (a camera's photo held
+// upright); a new image, or nullptr when memory is short.
+cairo_surface_t *orient(cairo_surface_t *src, int orientation)
+{
+    int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
+    bool swap = orientation >= 5;
+    cairo_surface_t *dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, swap ? h : w, swap ? w : h);
+    if (cairo_surface_status(dst) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(dst);
+        return nullptr;
+    }
+    cairo_surface_flush(src);
+    cairo_surface_flush(dst);
+    const unsigned char *sp = cairo_image_surface_get_data(src);
+    unsigned char *dp = cairo_image_surface_get_data(dst);
+    int ss = cairo_image_surface_get_stride(src), ds = cairo_image_surface_get_stride(dst);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            int nx = x, ny = y;   // top-down coordinates in the turned picture
+            switch (orientation) {
+            case 2: nx = w - 1 - x; break;                        // mirrored
+            case 3: nx = w - 1 - x; ny = h - 1 - y; break;        // upside down
+            case 4: ny = h - 1 - y; break;                        // mirrored upside down
+            case 5: nx = y; ny = x; break;                        // mirrored, a quarter turn
+            case 6: nx = h - 1 - y; ny = x; break;                // a quarter turn clockwise
+            case 7: nx = h - 1 - y; ny = w - 1 - x; break;
+            case 8: nx = y; ny = w - 1 - x; break;                // a quarter turn back
+            }
+            ((uint32_t *)(dp + (size_t)ny * ds))[nx] = ((const uint32_t *)(sp + (size_t)y * ss))[x];
+        }
+    cairo_surface_mark_dirty(dst);
+    return dst;
+}
 
 bool runJpeg(JpegJob &job, const uint8_t *data, size_t size, std::string *error)
 {
@@ -680,7 +749,11 @@ bool runJpeg(JpegJob &job, const uint8_t *data, size_t size, std::string *error)
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, (unsigned long)size);
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1 && (job.orientation = exifOrientation(m->data, m->data_length)) != 1)
+            break;
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     // cairo's ARGB32 in memory, little endian: blue, green, red, alpha.
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
@@ -739,6 +812,13 @@ bool decodeJpeg(const uint8_t *data, size_t size, DecodedImage *out)
         if (job.image)
             cairo_surface_destroy(job.image);
         return false;
+    }
+    if (job.orientation != 1) {
+        cairo_surface_t *turned = orient(job.image, job.orientation);
+        cairo_surface_destroy(job.image);
+        if (!turned)
+            return fail(&out->error, "out of memory");
+        job.image = turned;
     }
     out->image = job.image;
     out->kind = ImageKind::Bitmap;

@@ -588,7 +588,8 @@ namespace {
 
 // A JPEG file written by libjpeg: cx x cy pels of `components` samples
 // (3 RGB, 4 Adobe CMYK), each pel's samples from fn(x, y from the top).
-std::vector<uint8_t> writeJpeg(int cx, int cy, int components, const std::function<std::vector<uint8_t>(int, int)> &fn)
+std::vector<uint8_t> writeJpeg(int cx, int cy, int components, const std::function<std::vector<uint8_t>(int, int)> &fn,
+                               const std::vector<uint8_t> &app1 = {})
 {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
@@ -604,6 +605,8 @@ std::vector<uint8_t> writeJpeg(int cx, int cy, int components, const std::functi
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 95, TRUE);
     jpeg_start_compress(&c, TRUE);
+    if (!app1.empty())
+        jpeg_write_marker(&c, JPEG_APP0 + 1, app1.data(), (unsigned)app1.size());
     std::vector<uint8_t> row((size_t)cx * components);
     for (int y = 0; y < cy; y++) {
         for (int x = 0; x < cx; x++) {
@@ -711,5 +714,74 @@ TEST(GpiBitmapFile, UnreadablePicturesGiveErrors)
         EXPECT_FALSE(os2::decodeImage(c.file.data(), c.file.size(), &img)) << c.what;
         EXPECT_EQ(img.image, nullptr) << c.what;
         EXPECT_NE(img.error.find(c.reason), std::string::npos) << c.what << ": " << img.error;
+    }
+}
+
+namespace {
+
+// An Exif block holding only the orientation, in either byte order.
+std::vector<uint8_t> exif(unsigned orientation, bool little)
+{
+    std::vector<uint8_t> d = {'E', 'x', 'i', 'f', 0, 0};
+    auto u16 = [&](unsigned v) {
+        if (little) { d.push_back(uint8_t(v)); d.push_back(uint8_t(v >> 8)); }
+        else { d.push_back(uint8_t(v >> 8)); d.push_back(uint8_t(v)); }
+    };
+    auto u32 = [&](uint32_t v) {
+        if (little) { u16(v & 0xffff); u16(v >> 16); } else { u16(v >> 16); u16(v & 0xffff); }
+    };
+    d.push_back(little ? 'I' : 'M');
+    d.push_back(little ? 'I' : 'M');
+    u16(42);
+    u32(8);
+    u16(1);                                   // one entry
+    u16(0x0112); u16(3); u32(1); u16(orientation); u16(0);
+    u32(0);
+    return d;
+}
+
+} // namespace
+
+// A camera's photo comes out upright: the Exif orientation turns or
+// mirrors it (quadrants red, blue above green, white as stored); an Exif
+// block that cannot be read leaves it as stored.
+TEST(GpiBitmapFile, JpegExifOrientationTurnsThePicture)
+{
+    auto quadrants = [](int x, int y) {
+        if (y < 8)
+            return x < 16 ? std::vector<uint8_t>{255, 0, 0} : std::vector<uint8_t>{0, 0, 255};
+        return x < 16 ? std::vector<uint8_t>{0, 255, 0} : std::vector<uint8_t>{255, 255, 255};
+    };
+    std::vector<uint8_t> damaged = exif(6, true);
+    damaged[10] = 0xf0;                        // its directory beyond the block
+    damaged[11] = 0x7f;
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> app1;
+        int cx, cy;
+        uint32_t tl, tr, bl, br;               // quadrant colours, top down
+    } cases[] = {
+        {"none", {}, 32, 16, R, B, G, W},
+        {"6 (a quarter turn clockwise)", exif(6, true), 16, 32, G, R, W, B},
+        {"3 (upside down), big endian", exif(3, false), 32, 16, W, G, B, R},
+        {"8 (a quarter turn back)", exif(8, true), 16, 32, B, W, R, G},
+        {"2 (mirrored), big endian", exif(2, false), 32, 16, B, R, W, G},
+        {"damaged block", damaged, 32, 16, R, B, G, W},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> file = writeJpeg(32, 16, 3, quadrants, c.app1);
+        os2::DecodedImage img;
+        ASSERT_TRUE(os2::decodeImage(file.data(), file.size(), &img)) << c.what << ": " << img.error;
+        int w = cairo_image_surface_get_width(img.image), h = cairo_image_surface_get_height(img.image);
+        EXPECT_EQ(w, c.cx) << c.what;
+        EXPECT_EQ(h, c.cy) << c.what;
+        if (w == c.cx && h == c.cy) {
+            auto at = [&](int x, int yDown) { return pel(img.image, x, h - 1 - yDown); };
+            EXPECT_TRUE(near(at(w / 4, h / 4), 0xFF000000u | c.tl)) << c.what << " top left " << std::hex << at(w / 4, h / 4);
+            EXPECT_TRUE(near(at(3 * w / 4, h / 4), 0xFF000000u | c.tr)) << c.what << " top right " << std::hex << at(3 * w / 4, h / 4);
+            EXPECT_TRUE(near(at(w / 4, 3 * h / 4), 0xFF000000u | c.bl)) << c.what << " bottom left " << std::hex << at(w / 4, 3 * h / 4);
+            EXPECT_TRUE(near(at(3 * w / 4, 3 * h / 4), 0xFF000000u | c.br)) << c.what << " bottom right " << std::hex << at(3 * w / 4, 3 * h / 4);
+        }
+        cairo_surface_destroy(img.image);
     }
 }
