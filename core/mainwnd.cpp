@@ -31,6 +31,7 @@ BOOL     fTimerStarted;
 
 static BOOL fInputHook;             /* HK_INPUT installed */
 static BOOL fSendMsgHook;           /* HK_SENDMSG installed */
+static BOOL fTitleBarHook;          /* the main queue's HK_INPUT installed */
 BOOL fClosed;                /* the close was confirmed and done */
 static BOOL afKeyHeld[ZEQ_KEYCOUNT];      /* the display holds this hotkey for us */
 static BOOL afKeyReported[ZEQ_KEYCOUNT];  /* its being held elsewhere was told */
@@ -204,6 +205,8 @@ static void InstallHooks(HWND hwnd)
         HookParameters.ulStatusFlag |= DS_THREADFAILED;
         WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
     }
+    fTitleBarHook = WinSetHook(HookParameters.hab, HookParameters.hmq, HK_INPUT, (PFN)TitleBarInputHook,
+                               NULLHANDLE);
     fSendMsgHook = WinSetHook(HookParameters.hab, NULLHANDLE, HK_SENDMSG, pfnSendMsgHook,
                               HookParameters.hDLLHook);
     if (!fSendMsgHook) {
@@ -223,6 +226,8 @@ static void ThreadStartupReady(HWND hwnd)
     /* The resulting WM_PRESPARAMCHANGED hands the font to the thread. */
     WinSetPresParam(hwnd, PP_FONTNAMESIZE, sizeof(HookParameters.ucWindowFont),
                     HookParameters.ucWindowFont);
+    /* before the frame is shown: a window manager learns it with the map */
+    OverviewKeepOnTop();
     if (HookParameters.ulStatusFlag & DS_OVERVIEW) {
         WinSetWindowPos(HookParameters.hwndFrame, HWND_TOP, 0, 0, 0, 0,
                         SWP_ZORDER | SWP_SHOW | SWP_DEACTIVATE);
@@ -554,7 +559,9 @@ static MRESULT CloseMainWindow(HWND hwnd)
         !WinReleaseHook(HookParameters.hab, NULLHANDLE, HK_SENDMSG, pfnSendMsgHook, HookParameters.hDLLHook))
         USERINFO(HookParameters.hwndFrame, IDMB_HOOKS, MB_MOVEABLE | MB_HELP | MB_INFORMATION,
                  "Unhooking the sendmessage dispatcher failed, System ShutDown suggested - exiting...");
-    fInputHook = fSendMsgHook = FALSE;
+    if (fTitleBarHook)
+        WinReleaseHook(HookParameters.hab, HookParameters.hmq, HK_INPUT, (PFN)TitleBarInputHook, NULLHANDLE);
+    fInputHook = fSendMsgHook = fTitleBarHook = FALSE;
     SyncHotkeyGrabs(TRUE);
     fClosed = TRUE;
     WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);

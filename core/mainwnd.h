@@ -49,6 +49,12 @@ void    OverviewStartup(void);
 void    OverviewSelectMode(USHORT usMode);
 /* Keeps the frame on the screen and stores its place (WM_MOVE, WM_SIZE). */
 void    OverviewPlaceFrame(HWND hwnd, BOOL fSized);
+/* Keeps the overview above other programs' windows while DS_KEEPONTOP is
+ * set, and lets it be stacked as any other when it is clear. */
+void    OverviewKeepOnTop(void);
+/* The main queue's input hook: DS_BUTTON2ZORDER's button-2 click on the
+ * title bar of one of the program's frames lowers that frame. */
+BOOL EXPENTRY TitleBarInputHook(HAB hab, PQMSG pqmsg, ULONG fs);
 
 /* Holds the bound hotkeys on the display while hotkeys are on (TRUE: lets
  * every one go). */

@@ -5,6 +5,8 @@
  * the screen, passes paints and font changes on, shows or hides the title
  * bar and smarticon bar, and turns a button-2 click on a window's picture
  * into an action on that window, chosen by the smarticon bar's click mode.
+ * It also keeps the frame above other programs' windows when asked to,
+ * and lowers a frame of the program on a button-2 click on its title bar.
  */
 #include "zeqmain.h"
 #include "mainwnd.h"
@@ -12,6 +14,7 @@
 #include "reporters.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #define ZEQ_UNIT "Zeq - Overview " ZEQ_VERSION
 
@@ -22,6 +25,37 @@ HPOINTER hptrMode;
 static BOOL Tracing(void)
 {
     return HookParameters.ulDebug >= 3;
+}
+
+/* "Keep Zeq on Z-order top": the display keeps the overview above other
+ * programs' windows (their raises included); cleared, it is stacked as
+ * any other window again. */
+void OverviewKeepOnTop(void)
+{
+    WinSetTopmost(HookParameters.hwndFrame, (HookParameters.ulStatusFlag & DS_KEEPONTOP) != 0);
+}
+
+/* "Button 2 titlebar click lowers Z-order": a button-2 click on the title
+ * bar of one of the program's frames (they all belong to the main thread's
+ * queue, which this hook watches) puts that frame at the bottom. The
+ * title bars of other programs' windows belong to the display's window
+ * manager. An overview kept on top stays there. */
+BOOL EXPENTRY TitleBarInputHook(HAB hab, PQMSG pqmsg, ULONG fs)
+{
+    CHAR szClass[8];
+    HWND hwndFrame;
+
+    if (pqmsg == NULL || pqmsg->msg != WM_BUTTON2CLICK || !(HookParameters.ulStatusFlag & DS_BUTTON2ZORDER))
+        return FALSE;
+    if (WinQueryClassName(pqmsg->hwnd, sizeof(szClass), szClass) == 0 || strcmp(szClass, "#9") != 0)
+        return FALSE;
+    hwndFrame = WinQueryWindow(pqmsg->hwnd, QW_PARENT);
+    if (hwndFrame == NULLHANDLE || WinQueryWindow(hwndFrame, QW_PARENT) != WinQueryDesktopWindow(hab, NULLHANDLE))
+        return FALSE;
+    if (hwndFrame == HookParameters.hwndFrame && (HookParameters.ulStatusFlag & DS_KEEPONTOP))
+        return FALSE;
+    WinSetWindowPos(hwndFrame, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER);
+    return TRUE;
 }
 
 void OverviewStartup(void)

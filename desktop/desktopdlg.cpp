@@ -15,6 +15,7 @@
 #include "desktopdlg.h"
 #include "desktop.h"
 #include "profile.h"
+#include "mainwnd.h"
 #include "zeqmain.h"
 #include "reporters.h"
 #include "smalldlg.h"
@@ -442,6 +443,9 @@ static VOID Save(HWND hwndDlg)
     }
     ComputeDesktopLimits();
 
+    /* "Keep Zeq on Z-order top" in force at once, both ways; before the
+     * frame is shown, so that a window manager knows it when it maps it */
+    OverviewKeepOnTop();
     memset(&swp, 0, sizeof(swp));
     swp.hwnd = HookParameters.hwndFrame;
     swp.fl = (HookParameters.ulStatusFlag & DS_OVERVIEW) ? SWP_SHOW | SWP_DEACTIVATE : SWP_HIDE | SWP_DEACTIVATE;

@@ -9,6 +9,9 @@
  */
 #include "desktop.h"
 #include "zeqmain.h"
+#include "reporters.h"
+
+#define ZEQ_UNIT "Zeq - Overview Paint " ZEQ_VERSION
 
 #define RECT_FRAME              1
 #define RECT_FILLED             2
@@ -190,5 +193,16 @@ void ApplyBackgroundBitmap(void)
                  sizeof(HookParameters.ucBackgroundBitmap));
     } else
         dsk.fl = SDT_DESTROY | SDT_NOBKGND;
-    WinSetDesktopBkgnd(HWND_DESKTOP, &dsk);
+    /* A picture that cannot be shown leaves the old one on the screen;
+     * the user is told, as the setting would otherwise seem ignored. */
+    if (WinSetDesktopBkgnd(HWND_DESKTOP, &dsk) == NULLHANDLE && (dsk.fl & SDT_LOADFILE)) {
+        CHAR szText[ZEQ_REPORT_BUFFER];
+
+        snprintf(szText, sizeof(szText),
+                 "The background bitmap \"%s\" can't be shown: the file is missing, or it is not an OS/2 or "
+                 "Windows bitmap, a PNG or a JPEG picture that can be read. The background stays as it was "
+                 "- continuing...",
+                 dsk.szFile);
+        PMERROR(ThreadData.habThread, HookParameters.hwndFrame, IDMB_PMERROR, MB_MOVEABLE | MB_ERROR, szText);
+    }
 }

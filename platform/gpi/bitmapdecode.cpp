@@ -1,5 +1,6 @@
 // bitmapdecode.cpp - OS/2 and Windows bitmap, icon and pointer files into
-// cairo images.
+// cairo images; PNG and JPEG pictures (a Linux user's wallpapers) through
+// cairo's reader and libjpeg.
 //
 // Every offset and count read from a file is checked against the data
 // before it is used; anything that does not fit is a damaged file.
@@ -7,17 +8,25 @@
 #include "pmgpi.h"
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
 
 namespace os2 {
 
 namespace {
 
 constexpr long kMaxSide = 32768;
-constexpr long long kMaxPels = 64LL * 1024 * 1024;
+// The fuzz target lowers the limit to stay inside its memory bound.
+#ifndef ZEQ_IMAGE_MAX_PELS
+#define ZEQ_IMAGE_MAX_PELS (64LL * 1024 * 1024)
+#endif
+constexpr long long kMaxPels = ZEQ_IMAGE_MAX_PELS;
 
 struct Reader {
     const uint8_t *d;
@@ -88,7 +97,7 @@ bool parseInfo(const Reader &r, size_t h, Dib *dib, std::string *err, bool windo
         palEntry = 4;
         dib->windows = windowsFile && (cbFix == 40 || cbFix == 52 || cbFix == 56 || cbFix == 108 || cbFix == 124);
         if (cy < 0) {
-            if (!dib->windows)
+            if (!dib->windows || cy < -kMaxSide)   // the most negative height has no positive
                 return fail(err, "bad bitmap height");
             dib->topDown = true;
             dib->cy = -(long)cy;
@@ -213,6 +222,11 @@ bool decodeRle(const Reader &r, const Dib &dib, size_t off, size_t end, std::vec
 
 bool decodePels(const Reader &r, const Dib &dib, size_t off, long rows, Pels *out, std::string *err)
 {
+    bool rle = dib.compression == 1 || dib.compression == 2;
+    // Plain scan lines are all in the file: a short file is refused before
+    // its claimed size is allocated.
+    if (!rle && !r.has(off, rowBytes(dib.cx, dib.bpp) * rows))
+        return fail(err, "truncated bitmap data");
     out->cx = dib.cx;
     out->cy = rows;
     out->rgb.assign((size_t)dib.cx * rows, 0xFF000000u);
@@ -573,6 +587,27 @@ namespace {
 // PNG files (a Linux user's wallpapers) are decoded by cairo's own reader.
 bool decodePng(const uint8_t *data, size_t size, DecodedImage *out)
 {
+    // The same limits as for bitmaps, before the reader allocates the size
+    // the header (IHDR, first after the signature) claims.
+    if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return fail(&out->error, "damaged PNG image");
+    auto be32 = [&](size_t at) {
+        return ((uint32_t)data[at] << 24) | ((uint32_t)data[at + 1] << 16) | ((uint32_t)data[at + 2] << 8) | data[at + 3];
+    };
+    uint32_t cx = be32(16), cy = be32(20);
+    if (cx == 0 || cy == 0 || cx > (uint32_t)kMaxSide || cy > (uint32_t)kMaxSide || (long long)cx * cy > kMaxPels)
+        return fail(&out->error, "PNG image too large");
+    // Every chunk within the file: the reader allocates a chunk's claimed
+    // length before it reads it.
+    for (size_t pos = 8; pos + 12 <= size;) {
+        uint32_t len = be32(pos);
+        if (len > size - pos - 12)
+            return fail(&out->error, "damaged PNG image");
+        bool end = std::memcmp(data + pos + 4, "IEND", 4) == 0;
+        pos += 12 + (size_t)len;
+        if (end)
+            break;
+    }
     PngReader pr{data, size, 0};
     cairo_surface_t *s = cairo_image_surface_create_from_png_stream(readPng, &pr);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
@@ -596,11 +631,218 @@ bool decodePng(const uint8_t *data, size_t size, DecodedImage *out)
     return true;
 }
 
+// libjpeg reports a fatal error through error_exit, which must not
+// return: it jumps back to the decode with the library's message kept.
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf back;
+    char message[JMSG_LENGTH_MAX];
+    bool truncated;
+};
+
+void jpegErrorExit(j_common_ptr cinfo)
+{
+    JpegError *e = (JpegError *)cinfo->err;
+    (*cinfo->err->format_message)(cinfo, e->message);
+    std::longjmp(e->back, 1);
+}
+
+// Warnings are mostly harmless (stray bytes before a marker), but data
+// that ends early decodes to a grey remainder: such a file is damaged.
+void jpegMessage(j_common_ptr cinfo, int level)
+{
+    JpegError *e = (JpegError *)cinfo->err;
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF && !e->truncated) {
+        e->truncated = true;
+        (*cinfo->err->format_message)(cinfo, e->message);
+    }
+}
+
+// What the decode needs after a jump back: kept outside the jumping frame.
+struct JpegJob {
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cairo_surface_t *image = nullptr;
+    std::vector<uint8_t> row;
+    int orientation = 1;          // Exif: how the stored picture is to be turned
+};
+
+// The Exif orientation (1 to 8) of an APP1 marker's data, 1 when it has
+// none or it cannot be read. Every offset is checked against the data.
+int exifOrientation(const uint8_t *d, size_t n)
+{
+    if (n < 14 || std::memcmp(d, "Exif\0\0", 6) != 0)
+        return 1;
+    const uint8_t *t = d + 6;
+    size_t tn = n - 6;
+    bool little = t[0] == 'I' && t[1] == 'I';
+    if (!little && !(t[0] == 'M' && t[1] == 'M'))
+        return 1;
+    auto u16 = [&](size_t at) { return little ? (unsigned)(t[at] | (t[at + 1] << 8)) : (unsigned)((t[at] << 8) | t[at + 1]); };
+    auto u32 = [&](size_t at) {
+        return little ? (uint32_t)t[at] | ((uint32_t)t[at + 1] << 8) | ((uint32_t)t[at + 2] << 16) | ((uint32_t)t[at + 3] << 24)
+                      : ((uint32_t)t[at] << 24) | ((uint32_t)t[at + 1] << 16) | ((uint32_t)t[at + 2] << 8) | t[at + 3];
+    };
+    if (u16(2) != 42)
+        return 1;
+    uint32_t ifd = u32(4);
+    if (ifd > tn || tn - ifd < 2)
+        return 1;
+    unsigned count = u16(ifd);
+    for (unsigned i = 0; i < count; i++) {
+        size_t e = ifd + 2 + (size_t)i * 12;
+        if (e + 12 > tn)
+            return 1;
+        if (u16(e) == 0x0112 && u16(e + 2) == 3) {
+            unsigned v = u16(e + 8);
+            return v >= 1 && v <= 8 ? (int)v : 1;
+        }
+    }
+    return 1;
+}
+
+// The picture turned as its Exif orientation says (a camera's photo held
+// upright); a new image, or nullptr when memory is short.
+cairo_surface_t *orient(cairo_surface_t *src, int orientation)
+{
+    int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
+    bool swap = orientation >= 5;
+    cairo_surface_t *dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, swap ? h : w, swap ? w : h);
+    if (cairo_surface_status(dst) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(dst);
+        return nullptr;
+    }
+    cairo_surface_flush(src);
+    cairo_surface_flush(dst);
+    const unsigned char *sp = cairo_image_surface_get_data(src);
+    unsigned char *dp = cairo_image_surface_get_data(dst);
+    int ss = cairo_image_surface_get_stride(src), ds = cairo_image_surface_get_stride(dst);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            int nx = x, ny = y;   // top-down coordinates in the turned picture
+            switch (orientation) {
+            case 2: nx = w - 1 - x; break;                        // mirrored
+            case 3: nx = w - 1 - x; ny = h - 1 - y; break;        // upside down
+            case 4: ny = h - 1 - y; break;                        // mirrored upside down
+            case 5: nx = y; ny = x; break;                        // mirrored, a quarter turn
+            case 6: nx = h - 1 - y; ny = x; break;                // a quarter turn clockwise
+            case 7: nx = h - 1 - y; ny = w - 1 - x; break;
+            case 8: nx = y; ny = w - 1 - x; break;                // a quarter turn back
+            }
+            ((uint32_t *)(dp + (size_t)ny * ds))[nx] = ((const uint32_t *)(sp + (size_t)y * ss))[x];
+        }
+    cairo_surface_mark_dirty(dst);
+    return dst;
+}
+
+bool runJpeg(JpegJob &job, const uint8_t *data, size_t size, std::string *error)
+{
+    jpeg_decompress_struct &cinfo = job.cinfo;
+    cinfo.err = jpeg_std_error(&job.err.mgr);
+    job.err.mgr.error_exit = jpegErrorExit;
+    job.err.mgr.emit_message = jpegMessage;
+    job.err.truncated = false;
+    job.err.message[0] = '\0';
+    if (setjmp(job.err.back)) {
+        *error = std::string("damaged JPEG image: ") + job.err.message;
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, (unsigned long)size);
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&cinfo, TRUE);
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1 && (job.orientation = exifOrientation(m->data, m->data_length)) != 1)
+            break;
+    bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    // cairo's ARGB32 in memory, little endian: blue, green, red, alpha.
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    jpeg_start_decompress(&cinfo);
+    long cx = (long)cinfo.output_width, cy = (long)cinfo.output_height;
+    if (cx <= 0 || cy <= 0 || cx > kMaxSide || cy > kMaxSide || (long long)cx * cy > kMaxPels) {
+        *error = "JPEG image too large";
+        return false;
+    }
+    job.image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, (int)cx, (int)cy);
+    if (cairo_surface_status(job.image) != CAIRO_STATUS_SUCCESS) {
+        *error = "out of memory";
+        return false;
+    }
+    cairo_surface_flush(job.image);
+    unsigned char *pels = cairo_image_surface_get_data(job.image);
+    int stride = cairo_image_surface_get_stride(job.image);
+    job.row.resize((size_t)cx * 4);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        unsigned char *dst = pels + (size_t)cinfo.output_scanline * stride;
+        JSAMPROW rows[1] = {cmyk ? job.row.data() : dst};
+        if (jpeg_read_scanlines(&cinfo, rows, 1) != 1)
+            break;
+        if (cmyk) {
+            // Adobe writes CMYK inverted: each value is already 255 - ink.
+            for (long x = 0; x < cx; x++) {
+                const uint8_t *q = &job.row[(size_t)x * 4];
+                uint32_t k = q[3];
+                uint32_t r = q[0] * k / 255, g = q[1] * k / 255, b = q[2] * k / 255;
+                ((uint32_t *)dst)[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+            }
+        }
+        if (job.err.truncated)
+            break;
+    }
+    if (job.err.truncated) {
+        *error = std::string("damaged JPEG image: ") + job.err.message;
+        return false;
+    }
+    jpeg_finish_decompress(&cinfo);
+    if (job.err.truncated) {
+        *error = std::string("damaged JPEG image: ") + job.err.message;
+        return false;
+    }
+    cairo_surface_mark_dirty(job.image);
+    return true;
+}
+
+bool decodeJpeg(const uint8_t *data, size_t size, DecodedImage *out)
+{
+    JpegJob job;
+    std::memset(&job.cinfo, 0, sizeof job.cinfo);
+    bool ok = runJpeg(job, data, size, &out->error);
+    jpeg_destroy_decompress(&job.cinfo);
+    if (!ok) {
+        if (job.image)
+            cairo_surface_destroy(job.image);
+        return false;
+    }
+    if (job.orientation != 1) {
+        cairo_surface_t *turned = orient(job.image, job.orientation);
+        cairo_surface_destroy(job.image);
+        if (!turned)
+            return fail(&out->error, "out of memory");
+        job.image = turned;
+    }
+    out->image = job.image;
+    out->kind = ImageKind::Bitmap;
+    out->bitCount = 24;
+    return true;
+}
+
+// The kinds of file this decoder knows, by their first bytes.
+bool knownBitmapType(uint16_t type)
+{
+    switch (type) {
+    case BFT_BMAP: case BFT_BITMAPARRAY: case BFT_ICON: case BFT_POINTER: case BFT_COLORICON: case BFT_COLORPOINTER:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool decodeImage(const void *data, size_t size, DecodedImage *out, LONG cxWant, LONG cyWant)
 {
     static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    static const uint8_t jpegSignature[3] = {0xFF, 0xD8, 0xFF};
 
     if (!out)
         return false;
@@ -609,10 +851,14 @@ bool decodeImage(const void *data, size_t size, DecodedImage *out, LONG cxWant, 
         return fail(&out->error, "file too short");
     if (size >= sizeof pngSignature && std::memcmp(data, pngSignature, sizeof pngSignature) == 0)
         return decodePng((const uint8_t *)data, size, out);
+    if (std::memcmp(data, jpegSignature, sizeof jpegSignature) == 0)
+        return decodeJpeg((const uint8_t *)data, size, out);
     Reader r{(const uint8_t *)data, size};
     uint16_t type = r.u16(0);
     if (type == 0 && (r.u16(2) == 1 || r.u16(2) == 2))
         return decodeWindowsIcon(r, out, cxWant, cyWant);
+    if (!knownBitmapType(type))
+        return fail(&out->error, "not a bitmap, PNG or JPEG file");
     std::vector<Candidate> cands;
     if (type == BFT_BITMAPARRAY) {
         size_t off = 0;

@@ -93,10 +93,12 @@ inline bool sameInfo(const ForeignInfo &a, const ForeignInfo &b)
 }
 
 // What a surface is stacked behind: one of our surfaces, another
-// program's window, or (both 0) nothing: the top of the stack.
+// program's window, or (both 0) nothing: the top of the stack. bottom:
+// nothing is below it (it is behind the lowest of the others).
 struct StackRef {
     HWND surface = NULLHANDLE;
     ULONG foreign = 0;
+    bool bottom = false;
 };
 
 // What a driver reports. Implemented by the window manager.
@@ -152,6 +154,9 @@ public:
     // Place hwnd behind the surface or foreign window named (neither: at
     // the top of the stack).
     virtual void restackSurface(HWND hwnd, const StackRef &behind) {}
+    // Keep the surface above other programs' windows (WinSetTopmost), or
+    // stack it as any other again.
+    virtual void keepSurfaceAbove(HWND hwnd, bool above) {}
     virtual cairo_surface_t *surface(HWND hwnd) { return nullptr; }
     // The window's text, for the display's own lists and title bars.
     virtual void setSurfaceTitle(HWND hwnd, const std::string &title) {}

@@ -665,6 +665,12 @@ BOOL APIENTRY WinReleaseHook(HAB hab, HMQ hmq, LONG iHook, PFN pfnHook, HMODULE 
  * another program already holds the key. Not part of PM: on PM an input
  * hook sees every key before any program does. */
 BOOL APIENTRY WinSetHookKey(HAB hab, ULONG fsFlags, ULONG usChar, BOOL fSet);
+/* A top-level window of the program kept above other programs' windows;
+ * fOn FALSE stacks it as any other again. A window manager of the display
+ * is asked to keep it in its upper layer; a display without one has it
+ * raised again over every window that comes above it. Not part of PM,
+ * where a program raises its window again itself. */
+BOOL APIENTRY WinSetTopmost(HWND hwnd, BOOL fOn);
 
 /* Input */
 BOOL APIENTRY WinSetCapture(HWND hwndDesktop, HWND hwnd);

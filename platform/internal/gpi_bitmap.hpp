@@ -2,9 +2,9 @@
 //
 // Decodes the bitmap, icon and pointer files PM programs carry: OS/2 1.x
 // and 2.x bitmaps ("BM"), bitmap arrays ("BA"), OS/2 icons and pointers
-// ("IC", "PT", "CI", "CP") and Windows BMP and ICO/CUR files. Every header
-// field is checked against the data size; a damaged file gives false and a
-// reason, never a crash. Images come out as cairo ARGB32 surfaces (alpha
+// ("IC", "PT", "CI", "CP"), Windows BMP and ICO/CUR files, and PNG and
+// JPEG pictures. Every header field is checked against the data size; a
+// damaged file gives false and a reason, never a crash. Images come out as cairo ARGB32 surfaces (alpha
 // 255 for bitmaps, 0 where an icon's mask lets the screen through).
 #pragma once
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -80,7 +81,9 @@ extern "C" HBITMAP APIENTRY WinSetDesktopBkgnd(HWND hwndDesktop, PDESKTOP pdskNe
         }
         os2::DecodedImage img;
         if (!os2::decodeImageFile(host.c_str(), &img)) {
-            os2::wmSetError(PMERR_RESOURCE_NOT_FOUND);
+            // A file that is there but no picture we read is told apart.
+            os2::wmSetError(access(host.c_str(), R_OK) == 0 ? PMERR_INVALID_RESOURCE_FORMAT
+                                                            : PMERR_RESOURCE_NOT_FOUND);
             return NULLHANDLE;
         }
         hbm = os2::gpiBitmapFromSurface(img.image);

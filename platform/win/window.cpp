@@ -99,6 +99,8 @@ void syncSurfaceStack(Window *w)
         else if (above->surface)
             behind.surface = above->hwnd;
     }
+    if (Window *p = win(w->parent))
+        behind.bottom = !p->children.empty() && p->children.back() == w->hwnd && p->children.size() > 1;
     driver().restackSurface(w->hwnd, behind);
 }
 

@@ -415,6 +415,7 @@ PCSZ errorText(ULONG code)
     case PMERR_INVALID_STRING_PARM: return "Invalid string parameter";
     case PMERR_NO_MSG_QUEUE: return "No message queue";
     case PMERR_RESOURCE_NOT_FOUND: return "Resource not found";
+    case PMERR_INVALID_RESOURCE_FORMAT: return "Invalid resource format";
     case PMERR_CALL_FROM_WRONG_THREAD: return "Call from the wrong thread";
     case PMERR_HEAP_OUT_OF_MEMORY: return "Out of memory";
     case PMERR_QUEUE_FULL: return "Message queue full";

@@ -1,6 +1,7 @@
 // desktop_res.cpp - the desktop configuration notebook (600) and its
 // pages 620, 650 and 680. The pages are 200 x 150 dialog units, the page
-// area the notebook is sized to.
+// area the notebook is sized to. Entry fields are 10 units high: their
+// margin and the dialog font's capitals need it.
 #include "zeq.h"
 #include "desktopdlg.h"
 
@@ -20,7 +21,7 @@ const DLGTITEM aVirtual[] = {
     {WC_BUTTON, "Overview Window", IDCB_OVERVIEW, 16, 92, 100, 10, CHECKBOX},
     {WC_STATIC, "Scroll step:", 0xffff, 16, 80, 50, 8, TEXT},
     {WC_SCROLLBAR, "", IDSC_SCROLLPERCENTAGE, 68, 80, 88, 8, SBS_HORZ | WS_TABSTOP | WS_VISIBLE | WS_GROUP},
-    {WC_ENTRYFIELD, "", IDEF_SCROLLPERCENTAGE, 160, 80, 24, 8, ES_MARGIN | ES_RIGHT | ES_READONLY | WS_VISIBLE},
+    {WC_ENTRYFIELD, "", IDEF_SCROLLPERCENTAGE, 160, 79, 24, 10, ES_MARGIN | ES_RIGHT | ES_READONLY | WS_VISIBLE},
     {WC_STATIC, "%", 0xffff, 186, 80, 10, 8, TEXT},
     {WC_STATIC, "Virtual Desktop count", 0xffff, 16, 67, 90, 8, TEXT},
     {WC_SPINBUTTON, "", IDSB_HORIZONTALCOUNT, 108, 65, 30, 12, SPIN | WS_GROUP},
@@ -43,11 +44,11 @@ const DLGTITEM aPhysical[] = {
     {WC_BUTTON, "Keep Zeq on Z-order top", IDCB_KEEPONTOP, 6, 125, 190, 10, CHECKBOX},
     {WC_BUTTON, "Use Spooler Control Window", IDCB_SPOOLER, 6, 114, 190, 10, CHECKBOX},
     {WC_STATIC, "OS/2's Desktop Name:", 0xffff, 6, 102, 150, 8, TEXT},
-    {WC_ENTRYFIELD, "", IDEF_DESKTOPNAME, 8, 92, 184, 8, ENTRY},
+    {WC_ENTRYFIELD, "", IDEF_DESKTOPNAME, 8, 91, 184, 10, ENTRY},
     {WC_STATIC, "Window List Name:", 0xffff, 6, 80, 150, 8, TEXT},
-    {WC_ENTRYFIELD, "", IDEF_WINDOWLISTNAME, 8, 70, 184, 8, ENTRY},
+    {WC_ENTRYFIELD, "", IDEF_WINDOWLISTNAME, 8, 69, 184, 10, ENTRY},
     {WC_BUTTON, "Background Bitmap", IDCB_BACKGROUND, 6, 56, 120, 10, CHECKBOX | WS_GROUP},
-    {WC_ENTRYFIELD, "", IDEF_BACKGROUNDBITMAP, 8, 44, 124, 8, ENTRY},
+    {WC_ENTRYFIELD, "", IDEF_BACKGROUNDBITMAP, 8, 43, 124, 10, ENTRY},
     {WC_BUTTON, "~Find Bitmap...", IDPB_FINDBITMAP, 138, 40, 58, 14,
      BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE},
     {WC_BUTTON, "Normal", IDRB_BITMAPNORMAL, 6, 29, 50, 10, RADIO | WS_GROUP},

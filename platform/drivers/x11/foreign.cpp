@@ -562,6 +562,7 @@ void X11Driver::updateStacking()
 {
     if (needOrder_)
         readRootOrder();
+    keepAboveBare();
     std::vector<ULONG> ids;
     auto add = [&](::Window w) {
         Client *c = clientOf(w);

@@ -1,7 +1,8 @@
 // ourwindows.cpp - what our top-level windows tell the server beside their
 // pixels: their texts as X names, so that a window manager's title bars and
 // lists, and tools that look windows up by name, see what PM shows; and
-// the keyboard and the pointer for a popup menu in menu mode.
+// the keyboard and the pointer for a popup menu in menu mode; and a window
+// kept above other programs' windows.
 #include "x11driver.hpp"
 
 #include <X11/Xatom.h>
@@ -132,6 +133,89 @@ bool X11Driver::claimDisplayService(const char *name)
         XDestroyWindow(dpy_, w);
     XFlush(dpy_);
     return mine;
+}
+
+// ---- kept above ------------------------------------------------------------------
+
+bool X11Driver::managerKeepsAbove()
+{
+    return supported(a_.NET_WM_STATE_ABOVE);
+}
+
+// What a manager reads when it maps the window.
+void X11Driver::setAboveProperty(Surface &s)
+{
+    if (!managerKeepsAbove())
+        return;
+    if (s.above)
+        XChangeProperty(dpy_, s.win, a_.NET_WM_STATE, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char *>(&a_.NET_WM_STATE_ABOVE), 1);
+    else
+        XDeleteProperty(dpy_, s.win, a_.NET_WM_STATE);
+}
+
+void X11Driver::keepSurfaceAbove(HWND hwnd, bool above)
+{
+    std::lock_guard lk(mu_);
+    Surface *s = surfaceOf(hwnd);
+    if (!s || !usable())
+        return;
+    s->above = above;
+    if (managerKeepsAbove()) {
+        if (s->visible) {
+            // A mapped window's state is the manager's: it is asked.
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = s->win;
+            e.xclient.message_type = a_.NET_WM_STATE;
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = above ? 1 : 0;   // add, remove
+            e.xclient.data.l[1] = long(a_.NET_WM_STATE_ABOVE);
+            e.xclient.data.l[3] = 1;               // asked by the application
+            XSendEvent(dpy_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        } else {
+            setAboveProperty(*s);
+        }
+    } else if (above) {
+        keepAboveBare();
+    }
+    XFlush(dpy_);
+}
+
+// Directly above the topmost other program's window, so that popups
+// (menus of ours and of others, override-redirect) stay over it.
+void X11Driver::keepAboveBare()
+{
+    if (managerKeepsAbove())
+        return;
+    for (auto &[hwnd, s] : surfaces_) {
+        if (!s.above || !s.visible)
+            continue;
+        ::Window top = s.frame ? s.frame : s.win;
+        size_t at = rootOrder_.size(), other = rootOrder_.size();
+        for (size_t i = 0; i < rootOrder_.size(); ++i) {
+            ::Window w = rootOrder_[i];
+            if (w == top) {
+                at = i;
+                continue;
+            }
+            auto k = rootKids_.find(w);
+            const Client *c = clientOfAny(w);
+            if (k != rootKids_.end() && k->second.mapped && c && !c->desktop)
+                other = i;
+        }
+        if (at == rootOrder_.size() || other == rootOrder_.size() || other < at)
+            continue;
+        if (top == s.win) {
+            XWindowChanges wc{};
+            wc.sibling = rootOrder_[other];
+            wc.stack_mode = Above;
+            XConfigureWindow(dpy_, s.win, CWSibling | CWStackMode, &wc);
+        } else {
+            XRaiseWindow(dpy_, s.win);   // a manager's frame: the manager decides
+        }
+        needOrder_ = true;
+    }
 }
 
 } // namespace os2::x11

@@ -163,6 +163,8 @@ void X11Driver::showSurface(HWND hwnd, bool visible)
     // Only a popup is surely repainted whole when it is shown again.
     if (visible && s->painted && (s->flags & SURF_POPUP))
         s->mapPending = true;
+    if (visible && s->above)
+        setAboveProperty(*s);   // a manager drops the state when the window is withdrawn
     if (visible)
         XMapWindow(dpy_, s->win);
     else
@@ -213,7 +215,10 @@ void X11Driver::restackSurface(HWND hwnd, const StackRef &behind)
         if (Surface *b = surfaceOf(behind.surface))
             sibling = b->win;
     }
-    if (!sibling) {
+    if (behind.bottom) {
+        // Below all: the same request bare and in a manager's frame.
+        XLowerWindow(dpy_, s->win);
+    } else if (!sibling) {
         XRaiseWindow(dpy_, s->win);
     } else {
         // Siblings must share the parent; a window manager's frame does

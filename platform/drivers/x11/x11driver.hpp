@@ -42,6 +42,7 @@ struct Surface {
     cairo_surface_t *xs = nullptr;       // the X window, for putting img
     unsigned long wholePut = 0;          // serial of the first request of the last whole put
     bool mapPending = false;             // a popup mapped and not flushed since
+    bool above = false;                  // kept above other programs' windows
     // Flushes that follow one another closely are put together: a put
     // waits until kPutGap after the last one (window coordinates).
     std::chrono::steady_clock::time_point lastPut;
@@ -172,6 +173,7 @@ public:
     bool claimDisplayService(const char *name) override;                  // ourwindows.cpp
     void setSurfaceRect(HWND hwnd, const RECTL &rc) override;
     void restackSurface(HWND hwnd, const StackRef &behind) override;
+    void keepSurfaceAbove(HWND hwnd, bool above) override;               // ourwindows.cpp
     cairo_surface_t *surface(HWND hwnd) override;
     void flush(HWND hwnd, const RECTL &rc) override;
     POINTL pointerPos() override;
@@ -320,6 +322,12 @@ private:
     void tryPointerGrab(HWND hwndTop);          // mu_ held
     void processRecorded(RawInput &in, int type, unsigned detail);
     bool grabbing(HWND hwndTop);                // the grab holds: its popup is shown
+    // Surfaces kept above others (ourwindows.cpp): the manager's state, set
+    // before a map; without a manager that keeps it, a raise over the
+    // topmost other program's window (after every restack).
+    bool managerKeepsAbove();
+    void setAboveProperty(Surface &s);
+    void keepAboveBare();
     unsigned numLockMask_ = 0, scrollLockMask_ = 0;
     std::map<unsigned, unsigned> modOfKeycode_;
     unsigned recState_ = 0;              // modifier state seen in recorded input
@@ -337,7 +345,8 @@ private:
             NET_WM_STATE_MAXIMIZED_HORZ, NET_WM_STATE_SKIP_TASKBAR, NET_WM_STATE_SKIP_PAGER, NET_CLIENT_LIST,
             NET_CLIENT_LIST_STACKING, NET_ACTIVE_WINDOW, NET_MOVERESIZE_WINDOW, NET_RESTACK_WINDOW, NET_CLOSE_WINDOW,
             NET_SUPPORTED, NET_SUPPORTING_WM_CHECK, NET_WM_WINDOW_TYPE, NET_WM_WINDOW_TYPE_DESKTOP,
-            NET_WM_WINDOW_TYPE_DOCK, NET_FRAME_EXTENTS, XROOTPMAP_ID, ESETROOT_PMAP_ID, MOTIF_WM_HINTS;
+            NET_WM_WINDOW_TYPE_DOCK, NET_FRAME_EXTENTS, XROOTPMAP_ID, ESETROOT_PMAP_ID, MOTIF_WM_HINTS,
+            NET_WM_STATE_ABOVE;
     } a_{};
 };
 

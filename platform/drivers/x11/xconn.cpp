@@ -151,7 +151,7 @@ void X11Driver::initAtoms()
         "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW", "_NET_MOVERESIZE_WINDOW", "_NET_RESTACK_WINDOW",
         "_NET_CLOSE_WINDOW", "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_WINDOW_TYPE",
         "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_FRAME_EXTENTS", "_XROOTPMAP_ID",
-        "ESETROOT_PMAP_ID", "_MOTIF_WM_HINTS"};
+        "ESETROOT_PMAP_ID", "_MOTIF_WM_HINTS", "_NET_WM_STATE_ABOVE"};
     constexpr int n = sizeof names / sizeof names[0];
     static_assert(sizeof(Atoms) == n * sizeof(Atom), "one name per atom");
     Atom got[n];

@@ -2,6 +2,7 @@
 // background bitmap and snapshots of the overview.
 #include "desktopfixture.hpp"
 #include "snapshot.hpp"
+#include "responder.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -321,18 +322,58 @@ TEST_F(OverviewTest, BackgroundBitmapFollowsTheSettings)
         EXPECT_EQ(bg.imageSize.cx, 4);
         EXPECT_EQ(bg.imageSize.cy, 2);
     }
-    // A file that cannot be read leaves the background as it was.
-    CopyText((PCHAR)HookParameters.ucBackgroundBitmap, "C:\\no\\such\\file.bmp", ZEQ_TITLELEN);
-    HookParameters.ulBackgroundBitmapFlag = BB_TILED | 2;
-    WinPostMsg(HookParameters.hwndThread, WM_BACKGROUNDBITMAP, MPVOID, MPVOID);
-    sync();
-    EXPECT_EQ(os2test::memoryDriver().rootBackground().mode, os2::BG_NORMAL);
+    // A file that is missing or no picture that can be read is reported,
+    // and the background stays as it was.
+    std::string text = std::string(dir) + "/text.png", cut = std::string(dir) + "/cut.jpg";
+    {
+        FILE *f = fopen(text.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs("just some words, renamed\n", f);
+        fclose(f);
+        static const unsigned char jpegStart[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1};
+        f = fopen(cut.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(jpegStart, 1, sizeof(jpegStart), f);
+        fclose(f);
+    }
+    struct Bad {
+        std::string file;
+        const char *pmError;
+    } bad[] = {
+        {"C:\\no\\such\\file.bmp", "Resource not found"},
+        {"C:" + text, "Invalid resource format"},
+        {"C:" + cut, "Invalid resource format"},
+    };
+    for (Bad &b : bad) {
+        for (auto &ch : b.file)
+            if (ch == '/')
+                ch = '\\';
+        os2test::Responder r;
+        r.answerBox(IDMB_PMERROR, MBID_OK);
+        CopyText((PCHAR)HookParameters.ucBackgroundBitmap, b.file.c_str(), ZEQ_TITLELEN);
+        HookParameters.ulBackgroundBitmapFlag = BB_TILED | 2;
+        WinPostMsg(HookParameters.hwndThread, WM_BACKGROUNDBITMAP, MPVOID, MPVOID);
+        sync();
+        auto bg = os2test::memoryDriver().rootBackground();
+        EXPECT_EQ(bg.mode, os2::BG_NORMAL) << b.file;
+        EXPECT_EQ(bg.imageSize.cx, 4) << b.file;
+        ASSERT_EQ(r.boxes().size(), 1u) << b.file;
+        const os2test::BoxSeen &box = r.boxes()[0];
+        EXPECT_EQ(box.id, (ULONG)IDMB_PMERROR);
+        EXPECT_EQ(box.title, "Zeq: PM Error Message Information");
+        EXPECT_NE(box.text.find("The background bitmap \"" + b.file + "\" can't be shown"), std::string::npos)
+            << box.text;
+        EXPECT_NE(box.text.find("The background stays as it was"), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find(b.pmError), std::string::npos) << box.text;
+    }
 
     HookParameters.ulStatusFlag &= ~DS_BACKGROUND;
     WinPostMsg(HookParameters.hwndThread, WM_BACKGROUNDBITMAP, MPVOID, MPVOID);
     sync();
     EXPECT_EQ(os2test::memoryDriver().rootBackground().mode, os2::BG_NONE);
     unlink(path.c_str());
+    unlink(text.c_str());
+    unlink(cut.c_str());
     rmdir(dir);
 }
 

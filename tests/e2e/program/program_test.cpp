@@ -34,6 +34,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <set>
@@ -1685,14 +1686,404 @@ TEST_F(Program, DesktopNotebookSetsAScaledPngBackground)
         XDestroyImage(img);
     }
 
+    // A JPEG photo, tiled twice across: each tile's left half red, right
+    // half blue (JPEG is lossy: near those colours).
+    const std::string jpg = "/tmp/zeq-e2e-wall-" + tag + ".jpg", cut = "/tmp/zeq-e2e-cut-" + tag + ".jpg";
+    ASSERT_EQ(std::system(("convert -size 8x2 xc:red -size 8x2 xc:blue +append -quality 95 " + jpg).c_str()), 0)
+        << "ImageMagick's convert is missing";
+    auto nearly = [](ULONG got, ULONG want) {
+        for (int sh = 0; sh < 24; sh += 8)
+            if (std::abs(int((got >> sh) & 0xff) - int((want >> sh) & 0xff)) > 40)
+                return false;
+        return true;
+    };
+    auto setPicture = [&](const std::string &file, ULONG idStyle, LONG lTiles) {
+        HWND dlg2 = NULLHANDLE;
+        std::vector<HWND> pg = OpenDesktopDialog(&dlg2);
+        if (pg.size() != 3u)
+            return false;
+        std::string os2 = "C:" + file;
+        for (char &c : os2)
+            if (c == '/')
+                c = '\\';
+        WinSetWindowText(WinWindowFromID(pg[1], 659), os2.c_str());
+        WinSendMsg(WinWindowFromID(pg[1], idStyle), BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+        WinSendMsg(WinWindowFromID(pg[1], 664), SPBM_SETCURRENTVALUE, MPFROMLONG(lTiles), MPVOID);
+        WinPostMsg(dlg2, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+        return WaitFor([] { return FindDesktopDialog() == NULLHANDLE; });
+    };
+    const int xTile2Left = W * 6 / 10, xTile2Right = W - 100;
+    ASSERT_TRUE(setPicture(jpg, 663, 2));
+    EXPECT_EQ(HookParameters.ulBackgroundBitmapFlag, 0x00040002u);
+    EXPECT_TRUE(WaitFor([&] { return nearly(rootAt(xTile2Left, yFree), 0xFF0000) && nearly(rootAt(xTile2Right, yFree), 0x0000FF); }))
+        << std::hex << rootAt(xTile2Left, yFree) << " " << rootAt(xTile2Right, yFree);
+    {
+        XImage *img = GrabScreen();
+        SavePng(img, 0, 0, W, H, "desktopnotebook_tiledjpeg");
+        XDestroyImage(img);
+    }
+    // The same photo cut short: the user is told, the root keeps the tiles.
+    {
+        std::ifstream in(jpg, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    size_t boxesBefore;
+    {
+        std::lock_guard<std::mutex> g(muBoxes);
+        boxesBefore = boxes.size();
+    }
+    ASSERT_TRUE(setPicture(cut, 662, 2));
+    auto reported = [&] {
+        std::lock_guard<std::mutex> g(muBoxes);
+        for (size_t i = boxesBefore; i < boxes.size(); ++i)
+            if (boxes[i].rfind("3100\t", 0) == 0 && boxes[i].find("can't be shown") != std::string::npos &&
+                boxes[i].find("zeq-e2e-cut-") != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(reported)) << "no report of the damaged picture; boxes: " << AllBoxes();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(nearly(rootAt(xTile2Left, yFree), 0xFF0000) && nearly(rootAt(xTile2Right, yFree), 0x0000FF))
+        << "the old background went: " << std::hex << rootAt(xTile2Left, yFree) << " " << rootAt(xTile2Right, yFree);
+
     pages = OpenDesktopDialog(&dlg);
     ASSERT_EQ(pages.size(), 3u);
     WinSendMsg(WinWindowFromID(pages[1], 658), BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
     WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
     ASSERT_TRUE(WaitFor([] { return FindDesktopDialog() == NULLHANDLE; }));
     EXPECT_EQ(HookParameters.ulStatusFlag & DS_BACKGROUND, 0u);
-    EXPECT_TRUE(WaitFor([&] { return rootAt(xRight, yFree) != 0x0000FF; })) << "the wallpaper stays";
+    EXPECT_TRUE(WaitFor([&] { return !nearly(rootAt(xTile2Right, yFree), 0x0000FF); })) << "the wallpaper stays";
     std::remove(png.c_str());
+    std::remove(jpg.c_str());
+    std::remove(cut.c_str());
+}
+
+// Saves the desktop notebook with these check boxes and radio buttons
+// clicked (page index, control id), as a user does.
+bool SaveNotebookClicking(std::initializer_list<std::pair<int, ULONG>> clicks)
+{
+    HWND dlg = NULLHANDLE;
+    std::vector<HWND> pages = OpenDesktopDialog(&dlg);
+    if (pages.size() != 3u)
+        return false;
+    for (const auto &c : clicks)
+        WinSendMsg(WinWindowFromID(pages[size_t(c.first)], c.second), BM_CLICK, MPFROMSHORT(FALSE), MPVOID);
+    WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    return WaitFor([] { return FindDesktopDialog() == NULLHANDLE; });
+}
+
+// A strip of the screen (PM rectangle), pixel by pixel.
+std::vector<ULONG> Strip(const RECTL &r)
+{
+    std::vector<ULONG> v;
+    XImage *img = GrabScreen();
+    for (LONG y = H - r.yTop; y < H - r.yBottom; ++y)
+        for (LONG x = r.xLeft; x < r.xRight; ++x)
+            v.push_back(Pixel(img, int(x), int(y)));
+    XDestroyImage(img);
+    return v;
+}
+
+// The share of pixels two strips of one place have alike.
+double Alike(const std::vector<ULONG> &a, const std::vector<ULONG> &b)
+{
+    if (a.empty() || a.size() != b.size())
+        return 0;
+    size_t same = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        same += a[i] == b[i];
+    return double(same) / double(a.size());
+}
+
+// "Hide Titlebar" and "Hide Smarticons": the overview on the server loses
+// the title bar and the smarticon bar (their places show something else,
+// the frame keeps its size) and gets them back, looking as before.
+TEST_F(Program, DesktopNotebookHidesTheOverviewsBars)
+{
+    ASSERT_TRUE(AtHome());
+    HWND frame = HookParameters.hwndFrame;
+    ASSERT_NE(WinWindowFromID(frame, FID_TITLEBAR), NULLHANDLE);
+    ASSERT_NE(WinWindowFromID(frame, FID_MENU), NULLHANDLE);
+    std::this_thread::sleep_for(300ms);
+    const RECTL rcFrame = PmRect(frame), rcTitle = PmRect(WinWindowFromID(frame, FID_TITLEBAR)),
+                rcIcons = PmRect(WinWindowFromID(frame, FID_MENU));
+    const std::vector<ULONG> title = Strip(rcTitle), icons = Strip(rcIcons);
+
+    ASSERT_TRUE(SaveNotebookClicking({{0, 639}, {0, 640}}));
+    EXPECT_NE(HookParameters.ulStatusFlag & DS_HIDETITLEBAR, 0u);
+    EXPECT_TRUE(WaitFor([&] { return WinWindowFromID(frame, FID_TITLEBAR) == NULLHANDLE; })) << "the title bar stays";
+    EXPECT_TRUE(WaitFor([&] { return WinWindowFromID(frame, FID_MENU) == NULLHANDLE; })) << "the smarticons stay";
+    EXPECT_TRUE(WaitFor([&] { return Alike(Strip(rcTitle), title) < 0.5 && Alike(Strip(rcIcons), icons) < 0.5; }))
+        << "the server still shows them: " << Alike(Strip(rcTitle), title) << " " << Alike(Strip(rcIcons), icons);
+    EXPECT_TRUE(SameRect(PmRect(frame), rcFrame)) << Str(PmRect(frame));
+    ::Window xOverview = FindTitled("Zeq Overview");
+    ASSERT_NE(xOverview, 0u);
+    EXPECT_TRUE(SameRect(FrameRect(xOverview), rcFrame)) << "on the server: " << Str(FrameRect(xOverview));
+    {
+        XImage *img = GrabScreen();
+        SavePng(img, rcFrame.xLeft, H - rcFrame.yTop, rcFrame.xRight - rcFrame.xLeft, rcFrame.yTop - rcFrame.yBottom,
+                "overview_bars_hidden");
+        XDestroyImage(img);
+    }
+
+    ASSERT_TRUE(SaveNotebookClicking({{0, 639}, {0, 640}}));
+    EXPECT_TRUE(WaitFor([&] { return WinWindowFromID(frame, FID_TITLEBAR) && WinWindowFromID(frame, FID_MENU); }));
+    HookParameters.hwndSmarticonBar = WinWindowFromID(frame, FID_MENU);
+    EXPECT_TRUE(WaitFor([&] { return Alike(Strip(rcTitle), title) > 0.95 && Alike(Strip(rcIcons), icons) > 0.95; }))
+        << "not as before: " << Alike(Strip(rcTitle), title) << " " << Alike(Strip(rcIcons), icons);
+    EXPECT_TRUE(SameRect(PmRect(WinWindowFromID(frame, FID_TITLEBAR)), rcTitle));
+}
+
+// "Single Click" pops the menu up on one click of the root, and a single
+// click does nothing with "Double Click" again; "Click to Move" makes the
+// pointer at an edge scroll only when it clicks there.
+TEST_F(Program, DesktopNotebookSetsTheClicks)
+{
+    ASSERT_TRUE(AtHome());
+    const std::string spot = "mousemove 760 650";
+    ASSERT_TRUE(SaveNotebookClicking({{0, 632}}));
+    EXPECT_EQ(HookParameters.ulClickFlag, (ULONG)WM_BUTTON1CLICK);
+    ASSERT_EQ(Xdo(spot + " click 1"), 0);
+    EXPECT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) != FALSE; }))
+        << "no menu on a single click";
+    std::this_thread::sleep_for(200ms);
+    Xdo("key Escape");
+    ASSERT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) == FALSE; }));
+
+    ASSERT_TRUE(SaveNotebookClicking({{0, 633}}));
+    EXPECT_EQ(HookParameters.ulClickFlag, (ULONG)WM_BUTTON1DBLCLK);
+    std::this_thread::sleep_for(600ms);   // no double click with the click before
+    ASSERT_EQ(Xdo(spot + " click 1"), 0);
+    std::this_thread::sleep_for(800ms);
+    EXPECT_FALSE(WinIsWindowVisible(HookParameters.hwndPopupMenu)) << "a single click popped the menu up";
+    ASSERT_EQ(Xdo(spot + " click --repeat 2 --delay 80 1"), 0);
+    EXPECT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) != FALSE; }))
+        << "no menu on a double click";
+    std::this_thread::sleep_for(200ms);
+    Xdo("key Escape");
+    ASSERT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) == FALSE; }));
+
+    // Click to Move: resting at the edge moves nothing, a click there does.
+    ASSERT_TRUE(SaveNotebookClicking({{0, 625}}));
+    ASSERT_NE(HookParameters.ulStatusFlag & DS_CLICKTOMOVE, 0u);
+    Xdo("mousemove " + std::to_string(W / 2) + " 400");
+    Xdo("mousemove " + std::to_string(W - 1) + " 400");
+    std::this_thread::sleep_for(800ms);
+    EXPECT_TRUE(AtHome()) << "the edge scrolled without a click: at " << HookParameters.lVirtualDesktopPosX;
+    EXPECT_TRUE(SameRect(FrameRect(termWin), termHome));
+    Xdo("click 1");
+    EXPECT_TRUE(WaitFor([] { return HookParameters.lVirtualDesktopPosX == W; }))
+        << "a click at the edge did not scroll: at " << HookParameters.lVirtualDesktopPosX;
+    EXPECT_TRUE(WaitFor([] { return AwayAt(termWin, Shifted(termHome, -W)); })) << Str(FrameRect(termWin));
+    Xdo("mousemove 0 400 click 1");
+    EXPECT_TRUE(WaitFor([] { return AtHome(); })) << "not back: at " << HookParameters.lVirtualDesktopPosX;
+    EXPECT_TRUE(WaitFor([] { return SameRect(FrameRect(termWin), termHome); }));
+    Xdo("mousemove " + std::to_string(W / 2) + " 400");
+    ASSERT_TRUE(SaveNotebookClicking({{0, 625}}));
+    EXPECT_EQ(HookParameters.ulStatusFlag & DS_CLICKTOMOVE, 0u);
+    EXPECT_TRUE(ScrollRight()) << "the edge does not scroll again";
+    DoubleClickCell(1, 0);
+    EXPECT_TRUE(WaitFor([] { return AtHome(); }));
+}
+
+// "No systemwide Hotkeys": Alt+T goes to the focused program (a recorder
+// of every key it receives) and Zeq does nothing with it; with hotkeys on
+// the recorder never sees it and Zeq switches to the terminal.
+TEST_F(Program, DesktopNotebookHotkeysReachTheFocusedProgramOnlyWhenOff)
+{
+    ASSERT_TRUE(AtHome());
+    ASSERT_EQ(HookParameters.ulStatusFlag & DS_NOHOTKEYS, 0u);
+    const std::string recTitle = "rec-" + tag, recFile = "/tmp/zeq-e2e-rec-" + tag;
+    Child rec;
+    ASSERT_TRUE(rec.Start({std::string(ZEQ_HELPER_DIR) + "/keyrecorder", recTitle, recFile, "420", "300"}));
+    ::Window recWin = 0;
+    ASSERT_TRUE(WaitFor([&] { return (recWin = FindTitled(recTitle)) && Viewable(recWin); })) << "no recorder";
+    auto lines = [&] {
+        std::vector<std::string> v;
+        std::ifstream f(recFile);
+        for (std::string l; std::getline(f, l);)
+            v.push_back(l);
+        return v;
+    };
+    auto sawAltT = [&] {
+        for (const std::string &l : lines())
+            if (l.rfind("t ", 0) == 0 && (std::atoi(l.c_str() + 2) & Mod1Mask))
+                return true;
+        return false;
+    };
+    auto focusRecorder = [&] {
+        Activate(recWin);
+        return WaitFor([&] { return FocusInside(recWin); });
+    };
+    ASSERT_TRUE(focusRecorder()) << "the recorder has no focus";
+    ASSERT_EQ(Xdo("key q"), 0);
+    ASSERT_TRUE(WaitFor([&] { return !lines().empty() && lines().back() == "q 0"; })) << "the recorder records nothing";
+
+    for (bool fOff : {false, true, false}) {
+        SCOPED_TRACE(fOff ? "hotkeys off" : "hotkeys on");
+        if (fOff != ((HookParameters.ulStatusFlag & DS_NOHOTKEYS) != 0)) {
+            ASSERT_TRUE(SaveNotebookClicking({{2, 684}}));
+            ASSERT_EQ((HookParameters.ulStatusFlag & DS_NOHOTKEYS) != 0, fOff);
+            ASSERT_TRUE(WaitFor([&] { return AltTHeldElsewhere() != fOff; })) << "the grab did not follow";
+        }
+        std::remove(recFile.c_str());
+        rec.Stop();
+        ASSERT_TRUE(rec.Start({std::string(ZEQ_HELPER_DIR) + "/keyrecorder", recTitle, recFile, "420", "300"}));
+        ASSERT_TRUE(WaitFor([&] { return (recWin = FindTitled(recTitle)) && Viewable(recWin); }));
+        ASSERT_TRUE(focusRecorder());
+        ASSERT_EQ(Xdo("key alt+t"), 0);
+        if (fOff) {
+            EXPECT_TRUE(WaitFor(sawAltT)) << "the focused program did not get Alt+T";
+            std::this_thread::sleep_for(500ms);
+            EXPECT_TRUE(FocusInside(recWin)) << "Zeq acted on the key: focus on " << FocusedWindow();
+        } else {
+            EXPECT_TRUE(WaitFor([] { return FocusInside(termWin); })) << "Zeq did not switch: focus on " << FocusedWindow();
+            std::this_thread::sleep_for(300ms);
+            EXPECT_FALSE(sawAltT()) << "the focused program received the hotkey";
+        }
+    }
+    rec.Stop();
+    std::remove(recFile.c_str());
+}
+
+// The stacking order of the root's children (frames), bottom first.
+std::vector<::Window> RootOrder()
+{
+    std::vector<::Window> v;
+    ::Window r, p, *kids = nullptr;
+    unsigned n = 0;
+    XSync(dpy, False);
+    if (XQueryTree(dpy, root, &r, &p, &kids, &n))
+        v.assign(kids, kids + n);
+    if (kids)
+        XFree(kids);
+    return v;
+}
+
+// Whether a's frame is above b's on the server.
+bool StackedOver(::Window a, ::Window b)
+{
+    std::vector<::Window> v = RootOrder();
+    auto ia = std::find(v.begin(), v.end(), TopOf(a)), ib = std::find(v.begin(), v.end(), TopOf(b));
+    return ia != v.end() && ib != v.end() && ia > ib;
+}
+
+bool NetStateAbove(::Window w)
+{
+    Atom st = XInternAtom(dpy, "_NET_WM_STATE", False), above = XInternAtom(dpy, "_NET_WM_STATE_ABOVE", False), type;
+    int fmt;
+    unsigned long n = 0, after;
+    unsigned char *data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(dpy, w, st, 0, 32, False, XA_ATOM, &type, &fmt, &n, &after, &data) == Success && data)
+        for (unsigned long i = 0; i < n; ++i)
+            found = found || reinterpret_cast<Atom *>(data)[i] == above;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+// "Keep Zeq on Z-order top": another program's window opened over the
+// overview does not cover it (bare: raised over it again; managed: the
+// manager keeps it above); cleared, the new window covers it. A button-2
+// click on the overview's title bar puts it below the others.
+TEST_F(Program, DesktopNotebookKeepsTheOverviewOnTop)
+{
+    ASSERT_TRUE(AtHome());
+    ::Window xOverview = FindTitled("Zeq Overview");
+    ASSERT_NE(xOverview, 0u);
+    const RECTL rcOverview = FrameRect(xOverview);
+    const int cx = int(rcOverview.xRight + rcOverview.xLeft) / 2, cy = int(H - (rcOverview.yTop + rcOverview.yBottom) / 2);
+    // A magenta window of another program over the whole overview.
+    auto cover = [&] {
+        ::Window w = XCreateSimpleWindow(dpy, root, int(rcOverview.xLeft), int(H - rcOverview.yTop),
+                                         unsigned(rcOverview.xRight - rcOverview.xLeft),
+                                         unsigned(rcOverview.yTop - rcOverview.yBottom), 0, 0, 0xFF00FF);
+        XSizeHints sh{};
+        sh.flags = USPosition | USSize;
+        XSetWMNormalHints(dpy, w, &sh);
+        XStoreName(dpy, w, ("cover-" + tag).c_str());
+        XMapRaised(dpy, w);
+        XSync(dpy, False);
+        // A manager may map it below the active window: the user activates it.
+        if (WaitFor([&] { return Viewable(w); }))
+            Activate(w);
+        return w;
+    };
+    auto centre = [&] {
+        XImage *img = GrabScreen();
+        ULONG p = Pixel(img, cx, cy);
+        XDestroyImage(img);
+        return p;
+    };
+
+    ASSERT_TRUE(SaveNotebookClicking({{1, 653}}));
+    ASSERT_NE(HookParameters.ulStatusFlag & DS_KEEPONTOP, 0u);
+    if (UnderWm()) {
+        EXPECT_TRUE(WaitFor([&] { return NetStateAbove(xOverview); })) << "the manager was not asked";
+    }
+    ::Window w = cover();
+    EXPECT_TRUE(WaitFor([&] { return Viewable(w); }));
+    EXPECT_TRUE(WaitFor([&] { return StackedOver(xOverview, w); })) << "the new window stays over the overview";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_NE(centre(), 0xFF00FFu) << "the overview is covered";
+    // activated by the user again: the overview stays over it
+    Activate(w);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(WaitFor([&] { return StackedOver(xOverview, w); })) << "a raise covers the overview";
+    {
+        XImage *img = GrabScreen();
+        SavePng(img, 0, 0, W, H, "overview_kept_on_top");
+        XDestroyImage(img);
+    }
+    XDestroyWindow(dpy, w);
+    XSync(dpy, False);
+    // Hidden and shown again ("Overview Window" off, then on): a manager
+    // forgets a withdrawn window's state, and is told again with the map.
+    ASSERT_TRUE(SaveNotebookClicking({{0, 626}}));
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(xOverview); })) << "the overview stays shown";
+    ASSERT_TRUE(SaveNotebookClicking({{0, 626}}));
+    ASSERT_TRUE(WaitFor([&] { return Viewable(xOverview); })) << "the overview is not shown again";
+    if (UnderWm()) {
+        EXPECT_TRUE(WaitFor([&] { return NetStateAbove(xOverview); })) << "shown again without the above state";
+    }
+    w = cover();
+    EXPECT_TRUE(WaitFor([&] { return StackedOver(xOverview, w); })) << "shown again, it is covered";
+    XDestroyWindow(dpy, w);
+    XSync(dpy, False);
+
+    ASSERT_TRUE(SaveNotebookClicking({{1, 653}}));
+    ASSERT_EQ(HookParameters.ulStatusFlag & DS_KEEPONTOP, 0u);
+    if (UnderWm()) {
+        EXPECT_TRUE(WaitFor([&] { return !NetStateAbove(xOverview); })) << "the manager keeps it above";
+    }
+    w = cover();
+    EXPECT_TRUE(WaitFor([&] { return Viewable(w) && StackedOver(w, xOverview); })) << "the overview stays over the new window";
+    EXPECT_TRUE(WaitFor([&] { return centre() == 0xFF00FFu; })) << std::hex << centre();
+    XDestroyWindow(dpy, w);
+    XSync(dpy, False);
+
+    // Button 2 on its title bar lowers it below the xterm; a raise of ours
+    // brings it back.
+    ASSERT_NE(HookParameters.ulStatusFlag & DS_BUTTON2ZORDER, 0u);
+    WinSetWindowPos(HookParameters.hwndFrame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    ASSERT_TRUE(WaitFor([&] { return StackedOver(xOverview, termWin); })) << "the overview is not over the xterm";
+    RECTL rcTitle = PmRect(WinWindowFromID(HookParameters.hwndFrame, FID_TITLEBAR));
+    ASSERT_EQ(Xdo("mousemove " + std::to_string((rcTitle.xLeft + rcTitle.xRight) / 2) + " " +
+                  std::to_string(H - 1 - (rcTitle.yBottom + rcTitle.yTop) / 2) + " click 3"), 0);
+    EXPECT_TRUE(WaitFor([&] { return StackedOver(termWin, xOverview); })) << "the overview was not lowered";
+    WinSetWindowPos(HookParameters.hwndFrame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    EXPECT_TRUE(WaitFor([&] { return StackedOver(xOverview, termWin); }));
+    // Unchecked, the same click leaves it where it is.
+    ASSERT_TRUE(SaveNotebookClicking({{1, 652}}));
+    ASSERT_EQ(HookParameters.ulStatusFlag & DS_BUTTON2ZORDER, 0u);
+    ASSERT_TRUE(WaitFor([&] { return StackedOver(xOverview, termWin); }));
+    ASSERT_EQ(Xdo("mousemove " + std::to_string((rcTitle.xLeft + rcTitle.xRight) / 2) + " " +
+                  std::to_string(H - 1 - (rcTitle.yBottom + rcTitle.yTop) / 2) + " click 3"), 0);
+    std::this_thread::sleep_for(600ms);
+    EXPECT_TRUE(StackedOver(xOverview, termWin)) << "lowered with the setting off";
+    ASSERT_TRUE(SaveNotebookClicking({{1, 652}}));
 }
 
 // Last, as it ends the program: the forced exit by the keys an X server

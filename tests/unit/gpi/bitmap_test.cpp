@@ -4,8 +4,13 @@
 #include "../../../platform/internal/gpi_bitmap.hpp"
 #include "os2test_gpi.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -577,4 +582,206 @@ TEST(GpiBitmapFile, PngImagesDecodeAndDamagedOnesFail)
     EXPECT_FALSE(os2::decodeImage(cut.data(), cut.size(), &bad));
     EXPECT_EQ(bad.image, nullptr);
     EXPECT_FALSE(bad.error.empty());
+}
+
+namespace {
+
+// A JPEG file written by libjpeg: cx x cy pels of `components` samples
+// (3 RGB, 4 Adobe CMYK), each pel's samples from fn(x, y from the top).
+std::vector<uint8_t> writeJpeg(int cx, int cy, int components, const std::function<std::vector<uint8_t>(int, int)> &fn,
+                               const std::vector<uint8_t> &app1 = {})
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char *buf = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buf, &size);
+    c.image_width = (JDIMENSION)cx;
+    c.image_height = (JDIMENSION)cy;
+    c.input_components = components;
+    c.in_color_space = components == 4 ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    if (!app1.empty())
+        jpeg_write_marker(&c, JPEG_APP0 + 1, app1.data(), (unsigned)app1.size());
+    std::vector<uint8_t> row((size_t)cx * components);
+    for (int y = 0; y < cy; y++) {
+        for (int x = 0; x < cx; x++) {
+            std::vector<uint8_t> v = fn(x, y);
+            std::copy(v.begin(), v.end(), row.begin() + (size_t)x * components);
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::vector<uint8_t> out(buf, buf + size);
+    jpeg_destroy_compress(&c);
+    free(buf);
+    return out;
+}
+
+// JPEG is lossy: a colour is near its pure value in every channel.
+bool near(uint32_t got, uint32_t want)
+{
+    for (int sh = 0; sh < 24; sh += 8)
+        if (std::abs(int((got >> sh) & 0xff) - int((want >> sh) & 0xff)) > 24)
+            return false;
+    return (got >> 24) == 0xff;
+}
+
+} // namespace
+
+// JPEG wallpapers, RGB and Adobe CMYK, come out opaque with their colours
+// where they were (left red, right blue, top row white in the CMYK one).
+TEST(GpiBitmapFile, JpegImagesDecode)
+{
+    std::vector<uint8_t> rgb = writeJpeg(32, 16, 3, [](int x, int) {
+        return x < 16 ? std::vector<uint8_t>{255, 0, 0} : std::vector<uint8_t>{0, 0, 255};
+    });
+    // inverted ink, as Adobe writes it: 255 is none
+    std::vector<uint8_t> cmyk = writeJpeg(32, 16, 4, [](int x, int y) {
+        if (y < 8)
+            return std::vector<uint8_t>{255, 255, 255, 255};
+        return x < 16 ? std::vector<uint8_t>{255, 0, 0, 255} : std::vector<uint8_t>{0, 0, 255, 255};
+    });
+    struct Case {
+        const char *what;
+        const std::vector<uint8_t> &file;
+        uint32_t leftBottom, rightBottom, leftTop;
+    } cases[] = {
+        {"rgb", rgb, R, B, R},
+        {"cmyk", cmyk, R, B, W},
+    };
+    for (const Case &c : cases) {
+        os2::DecodedImage img;
+        ASSERT_TRUE(os2::decodeImage(c.file.data(), c.file.size(), &img)) << c.what << ": " << img.error;
+        EXPECT_EQ(img.kind, os2::ImageKind::Bitmap);
+        EXPECT_EQ(cairo_image_surface_get_format(img.image), CAIRO_FORMAT_ARGB32);
+        EXPECT_EQ(cairo_image_surface_get_width(img.image), 32);
+        EXPECT_EQ(cairo_image_surface_get_height(img.image), 16);
+        EXPECT_TRUE(near(pel(img.image, 3, 2), 0xFF000000u | c.leftBottom)) << c.what << std::hex << pel(img.image, 3, 2);
+        EXPECT_TRUE(near(pel(img.image, 28, 2), 0xFF000000u | c.rightBottom)) << c.what << std::hex << pel(img.image, 28, 2);
+        EXPECT_TRUE(near(pel(img.image, 3, 13), 0xFF000000u | c.leftTop)) << c.what << std::hex << pel(img.image, 3, 13);
+        cairo_surface_destroy(img.image);
+    }
+}
+
+// What a user may name as a wallpaper and is no picture that can be read:
+// each is an error with its reason, never a picture (a cut JPEG would
+// otherwise decode to a grey remainder).
+TEST(GpiBitmapFile, UnreadablePicturesGiveErrors)
+{
+    std::vector<uint8_t> jpeg = writeJpeg(64, 64, 3, [](int x, int y) {
+        return std::vector<uint8_t>{uint8_t(x * 4), uint8_t(y * 4), uint8_t(x ^ y)};
+    });
+    std::vector<uint8_t> png;
+    {
+        cairo_surface_t *src = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 40);
+        ASSERT_EQ(cairo_surface_write_to_png_stream(src, collectPng, &png), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(src);
+    }
+    auto cut = [](const std::vector<uint8_t> &v, size_t n) { return std::vector<uint8_t>(v.begin(), v.begin() + n); };
+    auto text = [](const char *s) { return std::vector<uint8_t>(s, s + strlen(s)); };
+    std::vector<uint8_t> junkAfterSoi = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 2, 3, 4, 5, 6, 7};
+    // a chunk after the header that claims a gigabyte
+    std::vector<uint8_t> pngHugeChunk = png;
+    pngHugeChunk[33] = 0x40;
+    pngHugeChunk[34] = pngHugeChunk[35] = pngHugeChunk[36] = 0;
+    // a top-down Windows bitmap of the most negative height
+    Bytes minHeight;
+    minHeight.str("BM").u32(0).u32(0).u32(54).u32(40).u32(4).u32(0x80000000u).u16(1).u16(24);
+    while (minHeight.size() < 54 + 48)
+        minHeight.u8(0);
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> file;
+        const char *reason;    // part of the error text
+    } cases[] = {
+        {"JPEG cut in its scan", cut(jpeg, jpeg.size() * 2 / 3), "JPEG"},
+        {"JPEG cut in its header", cut(jpeg, 40), "JPEG"},
+        {"JPEG marker, then junk", junkAfterSoi, "JPEG"},
+        {"PNG cut", cut(png, png.size() - 20), "PNG"},
+        {"PNG chunk longer than the file", pngHugeChunk, "PNG"},
+        {"bitmap of height -2^31", minHeight.d, "height"},
+        {"text named .png", text("This is not a picture, just some words.\n"), "not a bitmap"},
+        {"empty file", {}, "short"},
+    };
+    for (const Case &c : cases) {
+        os2::DecodedImage img;
+        EXPECT_FALSE(os2::decodeImage(c.file.data(), c.file.size(), &img)) << c.what;
+        EXPECT_EQ(img.image, nullptr) << c.what;
+        EXPECT_NE(img.error.find(c.reason), std::string::npos) << c.what << ": " << img.error;
+    }
+}
+
+namespace {
+
+// An Exif block holding only the orientation, in either byte order.
+std::vector<uint8_t> exif(unsigned orientation, bool little)
+{
+    std::vector<uint8_t> d = {'E', 'x', 'i', 'f', 0, 0};
+    auto u16 = [&](unsigned v) {
+        if (little) { d.push_back(uint8_t(v)); d.push_back(uint8_t(v >> 8)); }
+        else { d.push_back(uint8_t(v >> 8)); d.push_back(uint8_t(v)); }
+    };
+    auto u32 = [&](uint32_t v) {
+        if (little) { u16(v & 0xffff); u16(v >> 16); } else { u16(v >> 16); u16(v & 0xffff); }
+    };
+    d.push_back(little ? 'I' : 'M');
+    d.push_back(little ? 'I' : 'M');
+    u16(42);
+    u32(8);
+    u16(1);                                   // one entry
+    u16(0x0112); u16(3); u32(1); u16(orientation); u16(0);
+    u32(0);
+    return d;
+}
+
+} // namespace
+
+// A camera's photo comes out upright: the Exif orientation turns or
+// mirrors it (quadrants red, blue above green, white as stored); an Exif
+// block that cannot be read leaves it as stored.
+TEST(GpiBitmapFile, JpegExifOrientationTurnsThePicture)
+{
+    auto quadrants = [](int x, int y) {
+        if (y < 8)
+            return x < 16 ? std::vector<uint8_t>{255, 0, 0} : std::vector<uint8_t>{0, 0, 255};
+        return x < 16 ? std::vector<uint8_t>{0, 255, 0} : std::vector<uint8_t>{255, 255, 255};
+    };
+    std::vector<uint8_t> damaged = exif(6, true);
+    damaged[10] = 0xf0;                        // its directory beyond the block
+    damaged[11] = 0x7f;
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> app1;
+        int cx, cy;
+        uint32_t tl, tr, bl, br;               // quadrant colours, top down
+    } cases[] = {
+        {"none", {}, 32, 16, R, B, G, W},
+        {"6 (a quarter turn clockwise)", exif(6, true), 16, 32, G, R, W, B},
+        {"3 (upside down), big endian", exif(3, false), 32, 16, W, G, B, R},
+        {"8 (a quarter turn back)", exif(8, true), 16, 32, B, W, R, G},
+        {"2 (mirrored), big endian", exif(2, false), 32, 16, B, R, W, G},
+        {"damaged block", damaged, 32, 16, R, B, G, W},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> file = writeJpeg(32, 16, 3, quadrants, c.app1);
+        os2::DecodedImage img;
+        ASSERT_TRUE(os2::decodeImage(file.data(), file.size(), &img)) << c.what << ": " << img.error;
+        int w = cairo_image_surface_get_width(img.image), h = cairo_image_surface_get_height(img.image);
+        EXPECT_EQ(w, c.cx) << c.what;
+        EXPECT_EQ(h, c.cy) << c.what;
+        if (w == c.cx && h == c.cy) {
+            auto at = [&](int x, int yDown) { return pel(img.image, x, h - 1 - yDown); };
+            EXPECT_TRUE(near(at(w / 4, h / 4), 0xFF000000u | c.tl)) << c.what << " top left " << std::hex << at(w / 4, h / 4);
+            EXPECT_TRUE(near(at(3 * w / 4, h / 4), 0xFF000000u | c.tr)) << c.what << " top right " << std::hex << at(3 * w / 4, h / 4);
+            EXPECT_TRUE(near(at(w / 4, 3 * h / 4), 0xFF000000u | c.bl)) << c.what << " bottom left " << std::hex << at(w / 4, 3 * h / 4);
+            EXPECT_TRUE(near(at(3 * w / 4, 3 * h / 4), 0xFF000000u | c.br)) << c.what << " bottom right " << std::hex << at(3 * w / 4, 3 * h / 4);
+        }
+        cairo_surface_destroy(img.image);
+    }
 }
