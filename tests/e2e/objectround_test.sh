@@ -37,15 +37,10 @@ fail() {
   exit 1
 }
 
-export OS2_DRIVER=x11
-export OS2_WPS_DESKTOP=$work/Desktop
-export OS2_WPS_PROFILE=$work/objects.ini
-export XDG_DATA_HOME=$work/home
-export XDG_DATA_DIRS=$work/share
-export XDG_RUNTIME_DIR=$work/rt
+. "$(dirname "$0")/hostlib.sh"
+host_environment
 export OS2_MSGBOX_LOG=$work/boxes.log
-mkdir -p "$art" "$work/Desktop" "$work/home/applications" "$work/share/applications" "$work/rt" "$work/zeq"
-chmod 700 "$work/rt"
+mkdir -p "$art" "$work/zeq"
 
 # Three real programs, their windows named by the test.
 cat >"$work/home/applications/logo.desktop" <<EOF
@@ -140,8 +135,6 @@ drag() {
   xdotool mouseup "$b"
   sleep 0.8
 }
-window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
-wait_window() { for _ in $(seq 100); do [ -n "$(window "$1")" ] && return 0; sleep 0.1; done; return 1; }
 # started NAME: a program of that name that Zeq started runs.
 started() { [ -n "$zeq" ] && pgrep -P "$zeq" -x "$1" >/dev/null; }
 shown() { [ -n "$(window "$1")" ]; }
@@ -154,13 +147,8 @@ wait_window Desktop || fail "no desktop window"
 "$bin/wpshost" --open "<WP_APPLICATIONS>" || fail "the running host did not take the request"
 wait_window Applications || fail "the applications folder did not open"
 sleep 0.8
-apps=$(window Applications)
-xdotool mousemove --window "$apps" 400 300 click 3
-sleep 0.5
-xdotool key c
-sleep 0.3
-xdotool key Return
-sleep 1
+apps=$(window Applications | head -1)
+create_first_class "$apps"
 grep -aq Wps2Zeq "$work/objects.ini" || fail "no extractor object in the profile"
 # Applications, in title order: Round Eyes, Round Logo, Round Terminal,
 # then the extractor. Cells of 96 x 76 pels from the client's corner.

@@ -22,14 +22,8 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/host.log" ] && sed 's/^/  host: /' "$work/host.log"; exit 1; }
 
-export OS2_DRIVER=x11
-export OS2_WPS_DESKTOP=$work/Desktop
-export OS2_WPS_PROFILE=$work/objects.ini
-export XDG_DATA_HOME=$work/home
-export XDG_DATA_DIRS=$work/share
-export XDG_RUNTIME_DIR=$work/rt
-mkdir -p "$work/Desktop" "$work/home/applications" "$work/share/applications" "$work/rt"
-chmod 700 "$work/rt"
+. "$(dirname "$0")/hostlib.sh"
+host_environment
 cat >"$work/home/applications/mine.desktop" <<EOF
 [Desktop Entry]
 Type=Application
@@ -41,7 +35,6 @@ EOF
 
 (cd "$bin" && exec ./wpshost) >"$work/host.log" 2>&1 &
 host=$!
-window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
 for _ in $(seq 100); do desk=$(window Desktop | head -1); [ -n "$desk" ] && break; sleep 0.1; done
 [ -n "$desk" ] || fail "no desktop window"
 "$bin/wpshost" --open "<WP_APPLICATIONS>" || fail "the running host did not take the request"
@@ -50,12 +43,7 @@ for _ in $(seq 50); do apps=$(window Applications); [ -n "$apps" ] && break; sle
 sleep 0.8
 
 # ~Create with the first (only) registered class.
-xdotool mousemove --window "$apps" 400 300 click 3
-sleep 0.5
-xdotool key c
-sleep 0.3
-xdotool key Return
-sleep 1
+create_first_class "$apps"
 grep -aq Wps2Zeq "$work/objects.ini" || fail "no extractor object in the profile"
 # It shows its class's icon (a yellow box of program cards), not the
 # picture of an abstract object of no icon (a green diamond).

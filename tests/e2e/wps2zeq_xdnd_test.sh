@@ -28,16 +28,10 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/host.log" ] && sed 's/^/  host: /' "$work/host.log"; exit 1; }
 
-export OS2_DRIVER=x11
-export OS2_WPS_DESKTOP=$work/Desktop
-export OS2_WPS_PROFILE=$work/objects.ini
+. "$(dirname "$0")/hostlib.sh"
+host_environment
 export OS2_DUMP=$work/dump.txt
-export XDG_DATA_HOME=$work/home
-export XDG_DATA_DIRS=$work/share
-export XDG_RUNTIME_DIR=$work/rt
 export LANGUAGE=de
-mkdir -p "$work/Desktop" "$work/home/applications" "$work/share/applications" "$work/rt"
-chmod 700 "$work/rt"
 
 # What the user drags: a directory (with a blank in its name) of entries.
 apps="$work/drop/My Apps"
@@ -57,7 +51,6 @@ uri() { printf 'file://%s' "$(sed 's/%/%25/g; s/ /%20/g' <<<"$1")"; }
 (cd "$bin" && ./wpshost --register Wps2Zeq WPS2ZEQ) || fail "the extractor class does not register"
 (cd "$bin" && exec ./wpshost) >"$work/host.log" 2>&1 &
 host=$!
-window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
 for _ in $(seq 100); do desk=$(window Desktop | head -1); [ -n "$desk" ] && break; sleep 0.1; done
 [ -n "$desk" ] || fail "no desktop window"
 "$bin/wpshost" --open "<WP_APPLICATIONS>" || fail "the running host did not take the request"
@@ -66,12 +59,7 @@ for _ in $(seq 50); do apps_win=$(window Applications); [ -n "$apps_win" ] && br
 sleep 0.8
 # An extractor object (~Create with the only registered class), opened by
 # a double click on it (the folder's first cell).
-xdotool mousemove --window "$apps_win" 400 300 click 3
-sleep 0.5
-xdotool key c
-sleep 0.3
-xdotool key Return
-sleep 1
+create_first_class "$apps_win"
 xdotool mousemove --window "$apps_win" 60 54 sleep 0.2 click --repeat 2 --delay 60 1
 for _ in $(seq 50); do view=$(window 'WPS 2 Zeq'); [ -n "$view" ] && break; sleep 0.1; done
 [ -n "$view" ] || fail "the extractor window did not open"

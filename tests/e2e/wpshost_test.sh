@@ -30,14 +30,9 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; [ -f "$work/host.log" ] && sed 's/^/  host: /' "$work/host.log"; exit 1; }
 
-export OS2_DRIVER=x11
-export OS2_WPS_DESKTOP=$work/Desktop
-export OS2_WPS_PROFILE=$work/objects.ini
-export XDG_DATA_HOME=$work/home
-export XDG_DATA_DIRS=$work/share
-export XDG_RUNTIME_DIR=$work/rt
-mkdir -p "$work/Desktop/Tools" "$work/home/applications" "$work/share/applications" "$work/rt"
-chmod 700 "$work/rt"
+. "$(dirname "$0")/hostlib.sh"
+host_environment
+mkdir -p "$work/Desktop/Tools"
 
 # A program that counts its starts.
 cat >"$work/count.sh" <<EOF
@@ -77,7 +72,6 @@ start_host() {
 stop_host() {
   kill "$host" 2>/dev/null; wait "$host" 2>/dev/null; host=""
 }
-window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
 # Cell i of a folder window: 5 columns of 96 x 76 pels from the client's
 # upper left corner (the icon's middle).
 cell_x() { echo $(( 60 + 96 * ($1 % 5) )); }
@@ -146,12 +140,7 @@ import -window root "$art/wpshost-applications-$variant.png"
 
 # The folder's popup menu on empty space of the applications window:
 # ~Create, its first class, which is the test class.
-xdotool mousemove --window "$apps" 400 300 click 3
-sleep 0.5
-xdotool key c
-sleep 0.3
-xdotool key Return
-sleep 1
+create_first_class "$apps"
 grep -aq WpsTest "$work/objects.ini" || fail "no object of the test class in the profile"
 import -window root "$art/wpshost-created-$variant.png"
 

@@ -1,0 +1,36 @@
+# Sourced by the shell host's end-to-end scripts, after they set $work (a
+# private directory) and define fail: the host's files under $work, finding
+# windows by title, and the folder popup menu's ~Create.
+
+# The host's desktop, profile, application directories and runtime
+# directory, all under $work.
+host_environment() {
+  export OS2_DRIVER=x11
+  export OS2_WPS_DESKTOP=$work/Desktop
+  export OS2_WPS_PROFILE=$work/objects.ini
+  export XDG_DATA_HOME=$work/home
+  export XDG_DATA_DIRS=$work/share
+  export XDG_RUNTIME_DIR=$work/rt
+  mkdir -p "$work/Desktop" "$work/home/applications" "$work/share/applications" "$work/rt"
+  chmod 700 "$work/rt"
+}
+
+# window TITLE: the ids of the shown windows of that title.
+window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
+
+# wait_window TITLE: up to 10 s for a shown window of that title.
+wait_window() {
+  for _ in $(seq 100); do [ -n "$(window "$1")" ] && return 0; sleep 0.1; done
+  return 1
+}
+
+# create_first_class WINDOW: ~Create with the first registered class, from
+# the popup menu on empty space of a folder window.
+create_first_class() {
+  xdotool mousemove --window "$1" 400 300 click 3
+  sleep 0.5
+  xdotool key c
+  sleep 0.3
+  xdotool key Return
+  sleep 1
+}
