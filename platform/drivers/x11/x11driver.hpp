@@ -254,7 +254,6 @@ private:
     // input (input.cpp)
     void handleEvent(XEvent &ev);
     void ourInput(Surface &s, XEvent &ev);
-    void startRecord();
     static void recordCallback(XPointer closure, XRecordInterceptData *data);
     void recorded(const unsigned char *data, int len);
     Hit hitTest(RawInput &in);
@@ -267,6 +266,7 @@ private:
     void restoreRoot();
 
     void eventThread();
+    void startRecord();                  // on the event thread, mu_ not held (xconn.cpp)
 
     std::mutex mu_;
     Display *dpy_ = nullptr;
