@@ -15,9 +15,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/record.h>
+#include <xcb/xcb.h>
 
 #include <atomic>
 #include <chrono>
+#include <compare>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -121,6 +123,67 @@ struct RootChild {
 
 using drv::Report;
 
+// Reads of one round, asked for together and taken one by one (reads.cpp).
+class Reads {
+public:
+    explicit Reads(Display *d);
+    ~Reads();
+    Reads(const Reads &) = delete;
+    Reads &operator=(const Reads &) = delete;
+
+    void askAttributes(::Window w) { ask(Kind::Attributes, w); }
+    void askGeometry(::Window w) { ask(Kind::Geometry, w); }
+    void askTranslate(::Window w, ::Window to) { ask(Kind::Translate, w, to); }
+    void askTree(::Window w) { ask(Kind::Tree, w); }
+    void askProperty(::Window w, Atom prop, Atom type, uint32_t longs) { ask(Kind::Property, w, prop, type, longs); }
+
+    // nullptr: the request failed (the window is gone)
+    const xcb_get_window_attributes_reply_t *attributes(::Window w)
+    {
+        return static_cast<xcb_get_window_attributes_reply_t *>(take(Kind::Attributes, w));
+    }
+    const xcb_get_geometry_reply_t *geometry(::Window w)
+    {
+        return static_cast<xcb_get_geometry_reply_t *>(take(Kind::Geometry, w));
+    }
+    const xcb_translate_coordinates_reply_t *translate(::Window w, ::Window to)
+    {
+        return static_cast<xcb_translate_coordinates_reply_t *>(take(Kind::Translate, w, to));
+    }
+    const xcb_query_tree_reply_t *tree(::Window w) { return static_cast<xcb_query_tree_reply_t *>(take(Kind::Tree, w)); }
+    const xcb_get_property_reply_t *property(::Window w, Atom prop, Atom type, uint32_t longs)
+    {
+        return static_cast<xcb_get_property_reply_t *>(take(Kind::Property, w, prop, type, longs));
+    }
+
+    static std::string text(const xcb_get_property_reply_t *r, size_t most);
+    static std::vector<unsigned long> list32(const xcb_get_property_reply_t *r, Atom type);
+    static bool cardinal(const xcb_get_property_reply_t *r, long *out);
+
+private:
+    enum class Kind { Attributes, Geometry, Translate, Tree, Property };
+    struct Key {
+        Kind kind;
+        ::Window w;
+        Atom prop, type;
+        auto operator<=>(const Key &) const = default;
+    };
+    struct Entry {
+        unsigned seq = 0;
+        bool taken = false;
+        void *reply = nullptr;
+    };
+    Entry &ask(Kind kind, ::Window w, Atom prop = 0, Atom type = 0, uint32_t longs = 0);
+    void *take(Kind kind, ::Window w, Atom prop = 0, Atom type = 0, uint32_t longs = 0);
+
+    xcb_connection_t *c_;
+    std::map<Key, Entry> m_;
+};
+
+// Cuts s to at most n bytes without splitting a UTF-8 sequence, and
+// stops at an embedded NUL.
+std::string cutUtf8(const char *s, size_t len, size_t n);
+
 struct Grab {
     ULONG vk = 0, ch = 0, shift = 0;
     int keycode = 0;
@@ -218,8 +281,9 @@ private:
     void checkWm();                      // lastWm_ and netSupported_ from the root
     void scan();
     void markDirty(::Window w, unsigned what = kReadAll) { dirty_[w] |= what; }
-    bool readGeometry(Client &c, unsigned what);
-    void refresh(Client &c, unsigned what);
+    void askReads(const Client &c, unsigned what, Reads &r);   // what refresh will read
+    bool readGeometry(Client &c, unsigned what, Reads &r);
+    void refresh(Client &c, unsigned what, Reads &r);
     // Reads what is marked; a geometry read waits until the client's events
     // have settled. Returns ms until the next waiting one is due, or -1.
     int refreshDirty(size_t most = SIZE_MAX);
@@ -231,6 +295,7 @@ private:
     Client *clientOf(ULONG id);
     Client *clientOfAny(::Window w);     // the client, its frame or a window inside
     ::Window frameOf(::Window w);
+    ::Window frameOf(::Window w, Reads &r);
     void sendRootMessage(::Window w, Atom type, long d0, long d1, long d2, long d3, long d4);
     void setNetState(Client &c, bool add, Atom a1, Atom a2);
     void moveClient(Client &c, const RECTL &rc, bool move, bool size);
@@ -244,11 +309,9 @@ private:
     void activateLocked(Client &c);
     bool hasProtocol(::Window w, Atom proto);
     bool supported(Atom a);
-    std::string textProperty(::Window w, Atom prop, Atom type);
-    bool cardinalProperty(::Window w, Atom prop, long *out);
-    std::vector<Atom> atomList(::Window w, Atom prop);
-    std::vector<long> cardinalList(::Window w, Atom prop);
-    std::vector<unsigned long> list32(::Window w, Atom prop, Atom type, long max);
+    // A property read now, or taken from the round's reads.
+    bool cardinalProperty(::Window w, Atom prop, long *out, Reads *r = nullptr);
+    std::vector<Atom> atomList(::Window w, Atom prop, Reads *r = nullptr);
     void readRootOrder();
 
     // input (input.cpp)
