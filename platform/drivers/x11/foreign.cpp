@@ -242,6 +242,12 @@ void X11Driver::dropClient(::Window w)
     needOrder_ = true;
 }
 
+// Whether refresh(c, what) asks the server anything.
+bool X11Driver::readsServer(const Client &c, unsigned what) const
+{
+    return (what & kReadAll) || ((what & kFrameMoved) && c.mapState != IsViewable);
+}
+
 // Asks for what refresh(c, what) is going to read, so that a round's
 // reads take one round trip.
 void X11Driver::askReads(const Client &c, unsigned what, Reads &r)
@@ -499,12 +505,22 @@ int X11Driver::refreshDirty(size_t most)
     const auto now = std::chrono::steady_clock::now();
     std::vector<std::pair<::Window, unsigned>> todo;
     auto next = std::chrono::steady_clock::time_point::max();
-    for (auto it = dirty_.begin(); it != dirty_.end() && todo.size() < most;) {
+    size_t reading = 0;
+    for (auto it = dirty_.begin(); it != dirty_.end();) {
         if (const Client *c = settling(it->first, it->second, now)) {
             next = std::min(next, c->settleAt);
             ++it;
             continue;
         }
+        // What reads nothing (a frame's move told by its event) costs no
+        // time: a batch's windows are all reported in one round.
+        auto c = clients_.find(it->first);
+        bool reads = c != clients_.end() && readsServer(c->second, it->second);
+        if (reads && reading >= most) {
+            ++it;
+            continue;
+        }
+        reading += reads;
         todo.push_back(*it);
         it = dirty_.erase(it);
     }

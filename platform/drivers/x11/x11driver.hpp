@@ -281,6 +281,7 @@ private:
     void checkWm();                      // lastWm_ and netSupported_ from the root
     void scan();
     void markDirty(::Window w, unsigned what = kReadAll) { dirty_[w] |= what; }
+    bool readsServer(const Client &c, unsigned what) const;
     void askReads(const Client &c, unsigned what, Reads &r);   // what refresh will read
     bool readGeometry(Client &c, unsigned what, Reads &r);
     void refresh(Client &c, unsigned what, Reads &r);
