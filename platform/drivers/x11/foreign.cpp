@@ -542,15 +542,14 @@ int X11Driver::refreshDirty(size_t most)
     return int(std::max<long long>(ms, 1));
 }
 
-// The client when what is marked of it reads its place and its events
+// The client when what is marked of it asks the server and its events
 // have not settled yet; nullptr when it can be read now.
 const Client *X11Driver::settling(::Window w, unsigned what, std::chrono::steady_clock::time_point now) const
 {
     auto c = clients_.find(w);
     if (c == clients_.end() || c->second.settleAt <= now)
         return nullptr;
-    bool reads = (what & kReadGeometry) || ((what & kFrameMoved) && c->second.mapState != IsViewable);
-    return reads ? &c->second : nullptr;
+    return readsServer(c->second, what) ? &c->second : nullptr;
 }
 
 bool X11Driver::dueDirty() const
@@ -562,12 +561,18 @@ bool X11Driver::dueDirty() const
     return false;
 }
 
-// A burst of events about a window's place (a manager animating it) is
-// read once, after the last of them.
-void X11Driver::moved(Client &c)
+// A burst of events about a window (a manager iconifying a batch, or
+// animating it) is read once, after the last of them: reads in the middle
+// of it only hold the server up. A window that never stops is read at
+// least every kSettleMost.
+void X11Driver::stirred(Client &c)
 {
     constexpr auto kSettle = std::chrono::milliseconds(25);
-    c.settleAt = std::chrono::steady_clock::now() + kSettle;
+    constexpr auto kSettleMost = std::chrono::milliseconds(250);
+    const auto now = std::chrono::steady_clock::now();
+    if (c.settleAt <= now)
+        c.stirredAt = now;
+    c.settleAt = std::min(now + kSettle, c.stirredAt + kSettleMost);
 }
 
 // Stacking, top first: the window manager's list when it keeps one,

@@ -91,9 +91,9 @@ struct Client {
     bool netHidden = false, netMaxVert = false, netMaxHorz = false;
     bool skipTaskbar = false, skipPager = false, dock = false;
     int evX = 0, evY = 0, evW = 0, evH = 0;   // the frame's place from its last ConfigureNotify (X)
-    // Its place is read once its events stop (a manager's animation sends
-    // a burst of them): not before this moment.
-    std::chrono::steady_clock::time_point settleAt;
+    // It is read once its events stop (a manager's animation sends a
+    // burst of them): not before settleAt; stirredAt is the burst's start.
+    std::chrono::steady_clock::time_point settleAt, stirredAt;
     bool structure = false;              // its own structure events selected (it lives in a frame)
     bool netExtents = false;             // the manager gives the frame's extents (ext* are its word)
 };
@@ -288,7 +288,7 @@ private:
     // Reads what is marked; a geometry read waits until the client's events
     // have settled. Returns ms until the next waiting one is due, or -1.
     int refreshDirty(size_t most = SIZE_MAX);
-    void moved(Client &c);               // an event about its place arrived
+    void stirred(Client &c);             // an event about it arrived
     const Client *settling(::Window w, unsigned what, std::chrono::steady_clock::time_point now) const;
     bool dueDirty() const;               // something marked can be read now
     void updateStacking();
