@@ -180,6 +180,8 @@ void loadKept()
 // Writes every match known now (fresh ones first), replacing the file in one step.
 void saveKept()
 {
+    static std::mutex saving;            // the loading thread and a drawing one
+    std::lock_guard sk(saving);
     std::map<FaceKey, std::string> all;
     {
         std::lock_guard lk(g_keptLock);
