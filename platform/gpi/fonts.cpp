@@ -318,6 +318,7 @@ FaceEntry faceFor(const std::string &family, bool bold, bool italic)
     }
     std::string pattern;
     if (!ready) {
+        loadKept();
         std::lock_guard lk(g_keptLock);
         auto k = g_kept.find(key);
         if (k != g_kept.end())
