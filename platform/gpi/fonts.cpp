@@ -7,6 +7,7 @@
 // character box; one that asks for a baseline extent (as a bitmap font
 // would) gets the size whose real baseline extent comes nearest to it.
 #include "gpi_internal.hpp"
+#include "settings.hpp"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -15,9 +16,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <future>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace os2;
 using namespace os2::gpi;
@@ -85,16 +92,212 @@ struct FaceEntry {
     cairo_font_face_t *face = nullptr;
     std::string matched;
     bool fixed = false;
+    std::string pattern;                 // the match as cairo uses it, in fontconfig's name form
 };
 
 // Fontconfig's configuration and font caches: loaded once, on a thread of
 // their own from WinInitialize on, so that the start's other work (the
 // display connection, the first windows) goes on meanwhile.
+std::shared_future<void> &fontsLoading();
+
+bool fontsReady()
+{
+    return fontsLoading().wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// ---- matches kept between runs ------------------------------------------------
+//
+// Loading fontconfig's configuration is most of a start's font set-up.
+// Until it is loaded, the faces a start asks for come from the matches
+// the last runs kept (a file in the user's cache directory). A match is
+// kept as the part of fontconfig's answer that cairo reads (file, index,
+// rendering options), and every face, kept or fresh, is made from that
+// part alone, so both draw alike. A match whose font file changed is not
+// used; once the configuration is loaded the kept matches are checked
+// against it, and one it now resolves otherwise is replaced, in the file
+// and for the faces made from then on.
+
+std::mutex g_keptLock;
+std::map<FaceKey, std::string> g_kept;    // from the file, font files unchanged
+std::map<FaceKey, std::string> g_fresh;   // resolved with the configuration loaded
+bool g_keptLoaded = false;
+
+std::string keptPath()
+{
+    std::string base = setting("XDG_CACHE_HOME");
+    if (base.empty()) {
+        std::string home = setting("HOME");
+        if (home.empty())
+            return {};
+        base = home + "/.cache";
+    }
+    return base + "/os2-fontmatches";
+}
+
+// The font file of a pattern in name form, and whether it is as it was.
+bool fileUnchanged(FcPattern *pat, long long mtime, long long size)
+{
+    FcChar8 *file = nullptr;
+    struct stat st;
+    return FcPatternGetString(pat, FC_FILE, 0, &file) == FcResultMatch && file &&
+           stat((const char *)file, &st) == 0 && (long long)st.st_mtime == mtime && (long long)st.st_size == size;
+}
+
+// family TAB bold TAB italic TAB mtime TAB size TAB pattern, one a line.
+void loadKept()
+{
+    std::lock_guard lk(g_keptLock);
+    if (g_keptLoaded)
+        return;
+    g_keptLoaded = true;
+    std::string path = keptPath();
+    FILE *fp = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!fp)
+        return;
+    char line[4096];
+    while (std::fgets(line, sizeof line, fp)) {
+        line[strcspn(line, "\r\n")] = 0;
+        char *f[6];
+        int n = 0;
+        for (char *p = line; n < 6 && p; ++n) {
+            f[n] = p;
+            p = n < 5 ? std::strchr(p, '\t') : nullptr;
+            if (p)
+                *p++ = 0;
+        }
+        if (n != 6 || !*f[0] || !*f[5])
+            continue;   // a damaged line is left out
+        FcPattern *pat = FcNameParse((const FcChar8 *)f[5]);
+        if (!pat)
+            continue;
+        if (fileUnchanged(pat, std::atoll(f[3]), std::atoll(f[4])))
+            g_kept[FaceKey{f[0], f[1][0] == '1', f[2][0] == '1'}] = f[5];
+        FcPatternDestroy(pat);
+    }
+    std::fclose(fp);
+}
+
+// Writes every match known now (fresh ones first), replacing the file in one step.
+void saveKept()
+{
+    static std::mutex saving;            // the loading thread and a drawing one
+    std::lock_guard sk(saving);
+    std::map<FaceKey, std::string> all;
+    {
+        std::lock_guard lk(g_keptLock);
+        all = g_kept;
+        for (auto &[k, v] : g_fresh)
+            all[k] = v;
+    }
+    std::string path = keptPath();
+    if (path.empty())
+        return;
+    std::string tmp = path + "." + std::to_string(getpid());
+    FILE *fp = std::fopen(tmp.c_str(), "wb");
+    if (!fp)
+        return;
+    for (auto &[k, v] : all) {
+        FcPattern *pat = FcNameParse((const FcChar8 *)v.c_str());
+        FcChar8 *file = nullptr;
+        struct stat st;
+        if (pat && FcPatternGetString(pat, FC_FILE, 0, &file) == FcResultMatch && file &&
+            stat((const char *)file, &st) == 0 && k.family.find_first_of("\t\r\n") == std::string::npos)
+            std::fprintf(fp, "%s\t%d\t%d\t%lld\t%lld\t%s\n", k.family.c_str(), k.bold, k.italic,
+                         (long long)st.st_mtime, (long long)st.st_size, v.c_str());
+        if (pat)
+            FcPatternDestroy(pat);
+    }
+    bool ok = std::fflush(fp) == 0;
+    ok = std::fclose(fp) == 0 && ok;
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0)
+        std::remove(tmp.c_str());
+}
+
+// The match for a face with the configuration loaded, in name form: only
+// what cairo reads of it.
+std::string resolve(const FaceKey &key)
+{
+    FcPattern *pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, (const FcChar8 *)key.family.c_str());
+    FcPatternAddInteger(pat, FC_WEIGHT, key.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, key.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern *match = FcFontMatch(nullptr, pat, &res);
+    FcPatternDestroy(pat);
+    if (!match)
+        return {};
+    FcObjectSet *os = FcObjectSetBuild(FC_FAMILY, FC_SPACING, FC_FILE, FC_INDEX, FC_ANTIALIAS, FC_HINTING,
+                                       FC_HINT_STYLE, FC_RGBA, FC_LCD_FILTER, FC_AUTOHINT, FC_EMBOLDEN,
+                                       FC_EMBEDDED_BITMAP, FC_VERTICAL_LAYOUT, FC_MATRIX, FC_FONT_VARIATIONS,
+                                       (char *)nullptr);
+    FcPattern *used = os ? FcPatternFilter(match, os) : nullptr;
+    if (os)
+        FcObjectSetDestroy(os);
+    FcPatternDestroy(match);
+    std::string out;
+    if (FcChar8 *name = used ? FcNameUnparse(used) : nullptr) {
+        out = (const char *)name;
+        FcStrFree(name);
+    }
+    if (used)
+        FcPatternDestroy(used);
+    return out;
+}
+
+// After the configuration is loaded (the loading thread): the kept
+// matches checked against it.
+void checkKept()
+{
+    std::vector<FaceKey> keys;
+    {
+        std::lock_guard lk(g_keptLock);
+        for (auto &[k, v] : g_kept)
+            keys.push_back(k);
+    }
+    bool changed = false;
+    for (const FaceKey &k : keys) {
+        std::string fresh = resolve(k);
+        std::lock_guard lk(g_keptLock);
+        changed = changed || fresh != g_kept[k];
+        g_fresh[k] = fresh;
+    }
+    if (changed)
+        saveKept();
+}
+
 std::shared_future<void> &fontsLoading()
 {
-    static std::shared_future<void> loading =
-        std::async(std::launch::async, [] { FcInit(); }).share();
+    static std::shared_future<void> loading = std::async(std::launch::async, [] {
+                                                  loadKept();
+                                                  FcInit();
+                                                  checkKept();
+                                              }).share();
     return loading;
+}
+
+FaceEntry faceOf(const std::string &pattern)
+{
+    FaceEntry e;
+    e.pattern = pattern;
+    FcPattern *match = pattern.empty() ? nullptr : FcNameParse((const FcChar8 *)pattern.c_str());
+    if (!match)
+        return e;
+    FcChar8 *fam = nullptr;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch && fam)
+        e.matched = (const char *)fam;
+    int spacing = 0;
+    if (FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch)
+        e.fixed = spacing == FC_MONO;
+    e.face = cairo_ft_font_face_create_for_pattern(match);
+    FcPatternDestroy(match);
+    if (e.face && cairo_font_face_status(e.face) != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(e.face);
+        e.face = nullptr;
+    }
+    return e;
 }
 
 FaceEntry faceFor(const std::string &family, bool bold, bool italic)
@@ -102,35 +305,46 @@ FaceEntry faceFor(const std::string &family, bool bold, bool italic)
     static std::map<FaceKey, FaceEntry> *cache = new std::map<FaceKey, FaceEntry>;
     FaceKey key{family, bold, italic};
     auto it = cache->find(key);
-    if (it != cache->end())
-        return it->second;
-    fontsLoading().wait();
-    FaceEntry e;
-    FcPattern *pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, (const FcChar8 *)family.c_str());
-    FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res;
-    FcPattern *match = FcFontMatch(nullptr, pat, &res);
-    FcPatternDestroy(pat);
-    if (match) {
-        FcChar8 *fam = nullptr;
-        if (FcPatternGetString(match, FC_FAMILY, 0, &fam) == FcResultMatch && fam)
-            e.matched = (const char *)fam;
-        int spacing = 0;
-        if (FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch)
-            e.fixed = spacing == FC_MONO;
-        e.face = cairo_ft_font_face_create_for_pattern(match);
-        FcPatternDestroy(match);
-        if (e.face && cairo_font_face_status(e.face) != CAIRO_STATUS_SUCCESS) {
-            cairo_font_face_destroy(e.face);
-            e.face = nullptr;
-        }
+    bool ready = fontsReady();
+    if (it != cache->end()) {
+        if (!ready)
+            return it->second;
+        // Made from a kept match that the configuration resolves otherwise:
+        // the faces made from now on take the configuration's.
+        std::lock_guard lk(g_keptLock);
+        auto f = g_fresh.find(key);
+        if (f == g_fresh.end() || f->second == it->second.pattern)
+            return it->second;
     }
-    (*cache)[key] = e;
+    std::string pattern;
+    if (!ready) {
+        loadKept();
+        std::lock_guard lk(g_keptLock);
+        auto k = g_kept.find(key);
+        if (k != g_kept.end())
+            pattern = k->second;
+    }
+    bool fresh = pattern.empty();
+    if (fresh) {
+        fontsLoading().wait();
+        std::lock_guard lk(g_keptLock);
+        auto f = g_fresh.find(key);
+        if (f != g_fresh.end())
+            pattern = f->second;
+    }
+    if (pattern.empty()) {
+        pattern = resolve(key);
+        bool known;
+        {
+            std::lock_guard lk(g_keptLock);
+            known = g_kept.count(key) && g_kept[key] == pattern;
+            g_fresh[key] = pattern;
+        }
+        if (!known && !pattern.empty())
+            saveKept();
+    }
+    FaceEntry e = faceOf(pattern);
+    (*cache)[key] = e;   // the face made before stays with the fonts that use it
     return e;
 }
 
@@ -761,6 +975,7 @@ namespace os2 {
 
 void gpiPrepareFonts()
 {
+    gpi::loadKept();
     (void)gpi::fontsLoading();
 }
 

@@ -13,6 +13,9 @@
 namespace os2::wm {
 namespace {
 
+// How long after a queue first waits the display's Window List is made.
+constexpr auto kWindowListDelay = std::chrono::milliseconds(100);
+
 bool rangeMatch(ULONG msg, ULONG first, ULONG last)
 {
     if (first == 0 && last == 0)
@@ -178,6 +181,23 @@ bool readQueue(Queue *q, QMSG *out, HWND filter, ULONG first, ULONG last, bool r
         }
         if (!wait)
             return false;
+        // The display's Window List is made when the queue waits, a
+        // moment after it first did: a start's own first windows (made
+        // while the queue waits for the program's other threads) come first.
+        auto listAt = std::chrono::steady_clock::time_point::max();
+        if (HAB hab = q->windowListHab) {
+            auto t = std::chrono::steady_clock::now();
+            if (q->windowListAt == std::chrono::steady_clock::time_point{})
+                q->windowListAt = t + kWindowListDelay;
+            if (t >= q->windowListAt) {
+                q->windowListHab = 0;
+                l.unlock();
+                startWindowList(hab);
+                l.lock();
+                continue;
+            }
+            listAt = q->windowListAt;
+        }
         // Sleep until something arrives or the next timer falls due.
         ULONG nextDue = 0;
         bool haveDue = false;
@@ -191,7 +211,9 @@ bool readQueue(Queue *q, QMSG *out, HWND filter, ULONG first, ULONG last, bool r
         if (haveDue) {
             LONG ms = (LONG)(nextDue - now());
             if (ms > 0)
-                q->cv.wait_for(l, std::chrono::milliseconds(ms));
+                q->cv.wait_until(l, std::min(listAt, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)));
+        } else if (listAt != std::chrono::steady_clock::time_point::max()) {
+            q->cv.wait_until(l, listAt);
         } else {
             q->cv.wait(l);
         }

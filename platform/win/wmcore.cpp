@@ -266,15 +266,16 @@ extern "C" HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg)
         first = !s.windowListClaimed;
     }
     HMQ h = q->hmq;
+    Queue *mq = q.get();
     s.queues[h] = std::move(q);
     // Drags from other processes of the platform can reach us from now on.
     os2::dragStartListener();
     // The first program of the platform on a display brings the system's
-    // Window List along.
+    // Window List along; the queue makes it when it waits, a moment after
+    // its first wait, so that the program's own first windows come first.
     if (first && driver().claimDisplayService("WINDOW_LIST")) {
         s.windowListClaimed = true;
-        l.unlock();
-        startWindowList(hab);
+        mq->windowListHab = hab;
     }
     return h;
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -114,6 +115,8 @@ struct Queue {
     POINTL msgPos{0, 0};
     ULONG msgTime = 0;
     bool dead = false;
+    HAB windowListHab = 0;        // the display's Window List, still to be made on this queue
+    std::chrono::steady_clock::time_point windowListAt;   // not before this (set at its first wait)
 };
 
 struct Enum {

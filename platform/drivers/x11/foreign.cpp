@@ -30,87 +30,32 @@ namespace os2::x11 {
 namespace {
 
 constexpr long kMaxTitleBytes = 1024;   // cut long titles safely
+constexpr uint32_t kTitleLongs = kMaxTitleBytes / 4 + 1;
+constexpr uint32_t kClassLongs = 2048;
+constexpr uint32_t kAtomLongs = 4096;
 constexpr long kNetWmStateRemove = 0, kNetWmStateAdd = 1;
 constexpr long kSourcePager = 2;
-
-// Cuts s to at most n bytes without splitting a UTF-8 sequence, and
-// stops at an embedded NUL.
-std::string cutUtf8(const char *s, size_t len, size_t n)
-{
-    len = strnlen(s, len);
-    if (len <= n)
-        return std::string(s, len);
-    size_t end = n;
-    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
-        --end;
-    return std::string(s, end);
-}
 
 } // namespace
 
 // ---- properties ---------------------------------------------------------------
 
-std::string X11Driver::textProperty(::Window w, Atom prop, Atom type)
+bool X11Driver::cardinalProperty(::Window w, Atom prop, long *out, Reads *r)
 {
-    Atom actual;
-    int fmt;
-    unsigned long n = 0, after;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(dpy_, w, prop, 0, kMaxTitleBytes / 4 + 1, False, type, &actual, &fmt, &n, &after,
-                           &data) != Success ||
-        !data)
-        return {};
-    std::string out;
-    if (fmt == 8 && actual != None)
-        out = cutUtf8(reinterpret_cast<char *>(data), n, kMaxTitleBytes);
-    XFree(data);
-    return out;
+    if (!r) {
+        Reads now(dpy_);
+        return cardinalProperty(w, prop, out, &now);
+    }
+    return Reads::cardinal(r->property(w, prop, AnyPropertyType, 1), out);
 }
 
-bool X11Driver::cardinalProperty(::Window w, Atom prop, long *out)
+std::vector<Atom> X11Driver::atomList(::Window w, Atom prop, Reads *r)
 {
-    Atom actual;
-    int fmt;
-    unsigned long n = 0, after;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(dpy_, w, prop, 0, 1, False, AnyPropertyType, &actual, &fmt, &n, &after, &data) !=
-            Success ||
-        !data)
-        return false;
-    bool ok = fmt == 32 && n == 1;
-    if (ok)
-        *out = reinterpret_cast<long *>(data)[0];
-    XFree(data);
-    return ok;
-}
-
-// A property of 32-bit items (Xlib hands them over as longs), at most max
-// of them; type AnyPropertyType takes whatever type it has.
-std::vector<unsigned long> X11Driver::list32(::Window w, Atom prop, Atom type, long max)
-{
-    Atom actual;
-    int fmt;
-    unsigned long n = 0, after;
-    unsigned char *data = nullptr;
-    std::vector<unsigned long> out;
-    if (XGetWindowProperty(dpy_, w, prop, 0, max, False, type, &actual, &fmt, &n, &after, &data) != Success ||
-        !data)
-        return out;
-    if (fmt == 32 && (type == AnyPropertyType || actual == type))
-        out.assign(reinterpret_cast<unsigned long *>(data), reinterpret_cast<unsigned long *>(data) + n);
-    XFree(data);
-    return out;
-}
-
-std::vector<long> X11Driver::cardinalList(::Window w, Atom prop)
-{
-    std::vector<unsigned long> v = list32(w, prop, XA_CARDINAL, 16);
-    return std::vector<long>(v.begin(), v.end());
-}
-
-std::vector<Atom> X11Driver::atomList(::Window w, Atom prop)
-{
-    return list32(w, prop, AnyPropertyType, 4096);
+    if (!r) {
+        Reads now(dpy_);
+        return atomList(w, prop, &now);
+    }
+    return Reads::list32(r->property(w, prop, AnyPropertyType, kAtomLongs), AnyPropertyType);
 }
 
 bool X11Driver::hasProtocol(::Window w, Atom proto)
@@ -177,20 +122,23 @@ void X11Driver::readRootOrder()
     needOrder_ = false;
 }
 
-::Window X11Driver::frameOf(::Window w)
+::Window X11Driver::frameOf(::Window w, Reads &r)
 {
     for (int depth = 0; depth < 16 && w; ++depth) {
-        ::Window r, parent, *kids = nullptr;
-        unsigned n;
-        if (!XQueryTree(dpy_, w, &r, &parent, &kids, &n))
+        const xcb_query_tree_reply_t *t = r.tree(w);
+        if (!t)
             return 0;
-        if (kids)
-            XFree(kids);
-        if (parent == root_ || !parent)
+        if (t->parent == root_ || !t->parent)
             return w;
-        w = parent;
+        w = t->parent;
     }
     return w;
+}
+
+::Window X11Driver::frameOf(::Window w)
+{
+    Reads now(dpy_);
+    return frameOf(w, now);
 }
 
 Client *X11Driver::clientOf(ULONG id)
@@ -294,24 +242,66 @@ void X11Driver::dropClient(::Window w)
     needOrder_ = true;
 }
 
+// Whether refresh(c, what) asks the server anything.
+bool X11Driver::readsServer(const Client &c, unsigned what) const
+{
+    return (what & kReadAll) || ((what & kFrameMoved) && c.mapState != IsViewable);
+}
+
+// Asks for what refresh(c, what) is going to read, so that a round's
+// reads take one round trip.
+void X11Driver::askReads(const Client &c, unsigned what, Reads &r)
+{
+    ::Window w = c.win;
+    if ((what & kFrameMoved) && !(what & kReadGeometry) && c.mapState != IsViewable)
+        what |= kReadGeometry;
+    if (what & (kReadGeometry | kReadFrame | kReadExtents)) {
+        r.askAttributes(w);
+        r.askGeometry(w);
+        if ((what & kReadFrame) || !c.frame) {
+            r.askTree(w);   // the frame's place is asked for once it is known
+        } else if (c.frame != w) {
+            r.askGeometry(c.frame);
+            r.askTranslate(w, root_);
+            if (what & kReadExtents)
+                r.askProperty(w, a_.NET_FRAME_EXTENTS, XA_CARDINAL, 16);
+        }
+    }
+    if (what & kReadTitle) {
+        r.askProperty(w, a_.NET_WM_NAME, a_.UTF8_STRING, kTitleLongs);
+        r.askProperty(w, XA_WM_NAME, AnyPropertyType, kTitleLongs);
+    }
+    if (what & kReadClass)
+        r.askProperty(w, XA_WM_CLASS, XA_STRING, kClassLongs);
+    if (what & kReadPid)
+        r.askProperty(w, a_.NET_WM_PID, AnyPropertyType, 1);
+    if (what & kReadWmState)
+        r.askProperty(w, a_.WM_STATE, AnyPropertyType, 1);
+    if (what & kReadNetState)
+        r.askProperty(w, a_.NET_WM_STATE, AnyPropertyType, kAtomLongs);
+    if (what & kReadType)
+        r.askProperty(w, a_.NET_WM_WINDOW_TYPE, AnyPropertyType, kAtomLongs);
+}
+
 // Reads where a client and its frame are; false when the client is gone
 // (dropped) or is being reparented (read again with the next events).
-bool X11Driver::readGeometry(Client &c, unsigned what)
+bool X11Driver::readGeometry(Client &c, unsigned what, Reads &r)
 {
     // Errors arrive late and may be about other requests: only the
     // replies themselves say whether this window is still there.
     ::Window w = c.win;
-    XWindowAttributes wa;
-    if (!XGetWindowAttributes(dpy_, w, &wa)) {
+    const xcb_get_window_attributes_reply_t *wa = r.attributes(w);
+    const xcb_get_geometry_reply_t *wg = r.geometry(w);
+    if (!wa || !wg) {
         dropClient(w);
         return false;
     }
-    c.border = wa.border_width;
-    c.mapState = wa.map_state;
-    c.overrideRedirect = wa.override_redirect;
+    c.border = wg->border_width;
+    c.mapState = wa->map_state;
+    c.overrideRedirect = wa->override_redirect;
     // The frame changes only with a reparenting, which is read whole.
     if ((what & kReadFrame) || !c.frame) {
-        c.frame = frameOf(w);
+        c.frame = frameOf(w, r);
         if (!c.frame)
             c.frame = w;
     }
@@ -321,45 +311,49 @@ bool X11Driver::readGeometry(Client &c, unsigned what)
         XSelectInput(dpy_, w, StructureNotifyMask | PropertyChangeMask);
     }
     // Frame geometry, and how far the client sits inside it.
-    ::Window r;
-    int fx = wa.x, fy = wa.y;
-    unsigned fw = wa.width + 2 * wa.border_width, fh = wa.height + 2 * wa.border_width, bw, depth;
+    const int bw2 = 2 * wg->border_width;
+    int fx = wg->x, fy = wg->y;
+    unsigned fw = wg->width + bw2, fh = wg->height + bw2;
     if (c.frame != w) {
-        unsigned gw, gh;
-        int cx = 0, cy = 0;
-        ::Window child;
-        if (!XGetGeometry(dpy_, c.frame, &r, &fx, &fy, &gw, &gh, &bw, &depth) ||
-            !XTranslateCoordinates(dpy_, w, root_, -wa.border_width, -wa.border_width, &cx, &cy, &child)) {
+        const xcb_get_geometry_reply_t *fg = r.geometry(c.frame);
+        const xcb_translate_coordinates_reply_t *tc = r.translate(w, root_);
+        if (!fg || !tc || !tc->same_screen) {
             markDirty(w);
             return false;
         }
-        fw = gw + 2 * bw;
-        fh = gh + 2 * bw;
+        // The client's outer corner on the root.
+        int cx = tc->dst_x - wg->border_width, cy = tc->dst_y - wg->border_width;
+        fx = fg->x;
+        fy = fg->y;
+        fw = fg->width + 2 * fg->border_width;
+        fh = fg->height + 2 * fg->border_width;
         // The manager's word on its frame where it gives one: the frame
         // window's own geometry is off while it animates an iconify.
         if (what & kReadExtents) {
-            std::vector<long> ext = cardinalList(w, a_.NET_FRAME_EXTENTS);
-            c.netExtents = ext.size() == 4 && ext[0] >= 0 && ext[1] >= 0 && ext[2] >= 0 && ext[3] >= 0;
+            std::vector<unsigned long> ext =
+                Reads::list32(r.property(w, a_.NET_FRAME_EXTENTS, XA_CARDINAL, 16), XA_CARDINAL);
+            c.netExtents = ext.size() == 4 && long(ext[0]) >= 0 && long(ext[1]) >= 0 && long(ext[2]) >= 0 &&
+                           long(ext[3]) >= 0;
             if (c.netExtents) {
-                c.extLeft = ext[0];
-                c.extRight = ext[1];
-                c.extTop = ext[2];
-                c.extBottom = ext[3];
+                c.extLeft = LONG(ext[0]);
+                c.extRight = LONG(ext[1]);
+                c.extTop = LONG(ext[2]);
+                c.extBottom = LONG(ext[3]);
             }
         }
-        if (!c.netExtents && wa.map_state == IsViewable) {
+        if (!c.netExtents && wa->map_state == IsViewable) {
             c.extLeft = cx - fx;
             c.extTop = cy - fy;
-            c.extRight = LONG(fw) - c.extLeft - (wa.width + 2 * wa.border_width);
-            c.extBottom = LONG(fh) - c.extTop - (wa.height + 2 * wa.border_width);
+            c.extRight = LONG(fw) - c.extLeft - (wg->width + bw2);
+            c.extBottom = LONG(fh) - c.extTop - (wg->height + bw2);
         }
-        if (wa.map_state != IsViewable) {
+        if (wa->map_state != IsViewable) {
             // An iconic window's frame says nothing true about its size
             // (a manager may shrink it): the client and the last extents.
             fx = cx - c.extLeft;
             fy = cy - c.extTop;
-            fw = unsigned(c.extLeft + wa.width + 2 * wa.border_width + c.extRight);
-            fh = unsigned(c.extTop + wa.height + 2 * wa.border_width + c.extBottom);
+            fw = unsigned(c.extLeft + wg->width + bw2 + c.extRight);
+            fh = unsigned(c.extTop + wg->height + bw2 + c.extBottom);
         }
     } else {
         c.extLeft = c.extTop = c.extRight = c.extBottom = 0;
@@ -370,7 +364,7 @@ bool X11Driver::readGeometry(Client &c, unsigned what)
 }
 
 // Reads the parts of one client that changed, and reports the change.
-void X11Driver::refresh(Client &c, unsigned what)
+void X11Driver::refresh(Client &c, unsigned what, Reads &r)
 {
     ::Window w = c.win;
     // A frame moved while shown is where its event says; anything else
@@ -381,39 +375,42 @@ void X11Driver::refresh(Client &c, unsigned what)
         else
             what |= kReadGeometry;
     }
-    if ((what & (kReadGeometry | kReadFrame | kReadExtents)) && !readGeometry(c, what))
+    if ((what & (kReadGeometry | kReadFrame | kReadExtents)) && !readGeometry(c, what, r))
         return;
     ForeignInfo before = c.info;
     ForeignInfo &i = c.info;
     i.rc = c.frameRc;
 
     if (what & kReadTitle) {
-        std::string t = textProperty(w, a_.NET_WM_NAME, a_.UTF8_STRING);
+        std::string t = Reads::text(r.property(w, a_.NET_WM_NAME, a_.UTF8_STRING, kTitleLongs), kMaxTitleBytes);
         if (t.empty())
-            t = textProperty(w, XA_WM_NAME, AnyPropertyType);
+            t = Reads::text(r.property(w, XA_WM_NAME, AnyPropertyType, kTitleLongs), kMaxTitleBytes);
         i.title = t;
     }
     if (what & kReadClass) {
-        XClassHint ch{};
-        if (XGetClassHint(dpy_, w, &ch)) {
-            // res_class follows res_name; both are NUL-terminated by Xlib.
-            i.className = ch.res_class ? cutUtf8(ch.res_class, std::strlen(ch.res_class), 255) : std::string();
-            if (ch.res_name)
-                XFree(ch.res_name);
-            if (ch.res_class)
-                XFree(ch.res_class);
+        // res_name, NUL, res_class, NUL; a property without the class
+        // leaves the name known as it was.
+        const xcb_get_property_reply_t *p = r.property(w, XA_WM_CLASS, XA_STRING, kClassLongs);
+        if (p && p->format == 8 && p->type == XA_STRING) {
+            const char *v = static_cast<const char *>(xcb_get_property_value(p));
+            size_t n = size_t(xcb_get_property_value_length(p));
+            size_t nameLen = strnlen(v, n);
+            if (nameLen < n)
+                i.className = cutUtf8(v + nameLen + 1, n - nameLen - 1, 255);
+            else
+                i.className.clear();
         }
     }
     if (what & kReadPid) {
         long pid = 0;
-        i.pid = cardinalProperty(w, a_.NET_WM_PID, &pid) ? PID(pid) : 0;
+        i.pid = cardinalProperty(w, a_.NET_WM_PID, &pid, &r) ? PID(pid) : 0;
     }
     if (what & kReadWmState) {
         long wmState = 0;
-        c.iconic = cardinalProperty(w, a_.WM_STATE, &wmState) && wmState == IconicState;
+        c.iconic = cardinalProperty(w, a_.WM_STATE, &wmState, &r) && wmState == IconicState;
     }
     if (what & kReadNetState) {
-        std::vector<Atom> net = atomList(w, a_.NET_WM_STATE);
+        std::vector<Atom> net = atomList(w, a_.NET_WM_STATE, &r);
         auto has = [&](Atom a) { return std::find(net.begin(), net.end(), a) != net.end(); };
         c.netHidden = has(a_.NET_WM_STATE_HIDDEN);
         c.netMaxVert = has(a_.NET_WM_STATE_MAXIMIZED_VERT);
@@ -422,7 +419,7 @@ void X11Driver::refresh(Client &c, unsigned what)
         c.skipPager = has(a_.NET_WM_STATE_SKIP_PAGER);
     }
     if (what & kReadType) {
-        std::vector<Atom> types = atomList(w, a_.NET_WM_WINDOW_TYPE);
+        std::vector<Atom> types = atomList(w, a_.NET_WM_WINDOW_TYPE, &r);
         auto isType = [&](Atom a) { return std::find(types.begin(), types.end(), a) != types.end(); };
         c.desktop = isType(a_.NET_WM_WINDOW_TYPE_DESKTOP);
         c.dock = isType(a_.NET_WM_WINDOW_TYPE_DOCK);
@@ -508,19 +505,36 @@ int X11Driver::refreshDirty(size_t most)
     const auto now = std::chrono::steady_clock::now();
     std::vector<std::pair<::Window, unsigned>> todo;
     auto next = std::chrono::steady_clock::time_point::max();
-    for (auto it = dirty_.begin(); it != dirty_.end() && todo.size() < most;) {
+    size_t reading = 0;
+    for (auto it = dirty_.begin(); it != dirty_.end();) {
         if (const Client *c = settling(it->first, it->second, now)) {
             next = std::min(next, c->settleAt);
             ++it;
             continue;
         }
+        // What reads nothing (a frame's move told by its event) costs no
+        // time: a batch's windows are all reported in one round.
+        auto c = clients_.find(it->first);
+        bool reads = c != clients_.end() && readsServer(c->second, it->second);
+        if (reads && reading >= most) {
+            ++it;
+            continue;
+        }
+        reading += reads;
         todo.push_back(*it);
         it = dirty_.erase(it);
+    }
+    // Everything the round reads is asked for first: one round trip.
+    Reads r(dpy_);
+    for (auto [w, what] : todo) {
+        auto it = clients_.find(w);
+        if (it != clients_.end())
+            askReads(it->second, what, r);
     }
     for (auto [w, what] : todo) {
         auto it = clients_.find(w);
         if (it != clients_.end())
-            refresh(it->second, what);
+            refresh(it->second, what, r);
     }
     if (next == std::chrono::steady_clock::time_point::max())
         return -1;
@@ -528,15 +542,14 @@ int X11Driver::refreshDirty(size_t most)
     return int(std::max<long long>(ms, 1));
 }
 
-// The client when what is marked of it reads its place and its events
+// The client when what is marked of it asks the server and its events
 // have not settled yet; nullptr when it can be read now.
 const Client *X11Driver::settling(::Window w, unsigned what, std::chrono::steady_clock::time_point now) const
 {
     auto c = clients_.find(w);
     if (c == clients_.end() || c->second.settleAt <= now)
         return nullptr;
-    bool reads = (what & kReadGeometry) || ((what & kFrameMoved) && c->second.mapState != IsViewable);
-    return reads ? &c->second : nullptr;
+    return readsServer(c->second, what) ? &c->second : nullptr;
 }
 
 bool X11Driver::dueDirty() const
@@ -548,12 +561,18 @@ bool X11Driver::dueDirty() const
     return false;
 }
 
-// A burst of events about a window's place (a manager animating it) is
-// read once, after the last of them.
-void X11Driver::moved(Client &c)
+// A burst of events about a window (a manager iconifying a batch, or
+// animating it) is read once, after the last of them: reads in the middle
+// of it only hold the server up. A window that never stops is read at
+// least every kSettleMost.
+void X11Driver::stirred(Client &c)
 {
     constexpr auto kSettle = std::chrono::milliseconds(25);
-    c.settleAt = std::chrono::steady_clock::now() + kSettle;
+    constexpr auto kSettleMost = std::chrono::milliseconds(250);
+    const auto now = std::chrono::steady_clock::now();
+    if (c.settleAt <= now)
+        c.stirredAt = now;
+    c.settleAt = std::min(now + kSettle, c.stirredAt + kSettleMost);
 }
 
 // Stacking, top first: the window manager's list when it keeps one,

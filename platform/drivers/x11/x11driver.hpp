@@ -15,9 +15,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/record.h>
+#include <xcb/xcb.h>
 
 #include <atomic>
 #include <chrono>
+#include <compare>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -90,9 +92,9 @@ struct Client {
     bool netHidden = false, netMaxVert = false, netMaxHorz = false;
     bool skipTaskbar = false, skipPager = false, dock = false;
     int evX = 0, evY = 0, evW = 0, evH = 0;   // the frame's place from its last ConfigureNotify (X)
-    // Its place is read once its events stop (a manager's animation sends
-    // a burst of them): not before this moment.
-    std::chrono::steady_clock::time_point settleAt;
+    // It is read once its events stop (a manager's animation sends a
+    // burst of them): not before settleAt; stirredAt is the burst's start.
+    std::chrono::steady_clock::time_point settleAt, stirredAt;
     bool structure = false;              // its own structure events selected (it lives in a frame)
     bool netExtents = false;             // the manager gives the frame's extents (ext* are its word)
 };
@@ -121,6 +123,67 @@ struct RootChild {
 };
 
 using drv::Report;
+
+// Reads of one round, asked for together and taken one by one (reads.cpp).
+class Reads {
+public:
+    explicit Reads(Display *d);
+    ~Reads();
+    Reads(const Reads &) = delete;
+    Reads &operator=(const Reads &) = delete;
+
+    void askAttributes(::Window w) { ask(Kind::Attributes, w); }
+    void askGeometry(::Window w) { ask(Kind::Geometry, w); }
+    void askTranslate(::Window w, ::Window to) { ask(Kind::Translate, w, to); }
+    void askTree(::Window w) { ask(Kind::Tree, w); }
+    void askProperty(::Window w, Atom prop, Atom type, uint32_t longs) { ask(Kind::Property, w, prop, type, longs); }
+
+    // nullptr: the request failed (the window is gone)
+    const xcb_get_window_attributes_reply_t *attributes(::Window w)
+    {
+        return static_cast<xcb_get_window_attributes_reply_t *>(take(Kind::Attributes, w));
+    }
+    const xcb_get_geometry_reply_t *geometry(::Window w)
+    {
+        return static_cast<xcb_get_geometry_reply_t *>(take(Kind::Geometry, w));
+    }
+    const xcb_translate_coordinates_reply_t *translate(::Window w, ::Window to)
+    {
+        return static_cast<xcb_translate_coordinates_reply_t *>(take(Kind::Translate, w, to));
+    }
+    const xcb_query_tree_reply_t *tree(::Window w) { return static_cast<xcb_query_tree_reply_t *>(take(Kind::Tree, w)); }
+    const xcb_get_property_reply_t *property(::Window w, Atom prop, Atom type, uint32_t longs)
+    {
+        return static_cast<xcb_get_property_reply_t *>(take(Kind::Property, w, prop, type, longs));
+    }
+
+    static std::string text(const xcb_get_property_reply_t *r, size_t most);
+    static std::vector<unsigned long> list32(const xcb_get_property_reply_t *r, Atom type);
+    static bool cardinal(const xcb_get_property_reply_t *r, long *out);
+
+private:
+    enum class Kind { Attributes, Geometry, Translate, Tree, Property };
+    struct Key {
+        Kind kind;
+        ::Window w;
+        Atom prop, type;
+        auto operator<=>(const Key &) const = default;
+    };
+    struct Entry {
+        unsigned seq = 0;
+        bool taken = false;
+        void *reply = nullptr;
+    };
+    Entry &ask(Kind kind, ::Window w, Atom prop = 0, Atom type = 0, uint32_t longs = 0);
+    void *take(Kind kind, ::Window w, Atom prop = 0, Atom type = 0, uint32_t longs = 0);
+
+    xcb_connection_t *c_;
+    std::map<Key, Entry> m_;
+};
+
+// Cuts s to at most n bytes without splitting a UTF-8 sequence, and
+// stops at an embedded NUL.
+std::string cutUtf8(const char *s, size_t len, size_t n);
 
 struct Grab {
     ULONG vk = 0, ch = 0, shift = 0;
@@ -223,12 +286,14 @@ private:
     void checkWm();                      // lastWm_ and netSupported_ from the root
     void scan();
     void markDirty(::Window w, unsigned what = kReadAll) { dirty_[w] |= what; }
-    bool readGeometry(Client &c, unsigned what);
-    void refresh(Client &c, unsigned what);
+    bool readsServer(const Client &c, unsigned what) const;
+    void askReads(const Client &c, unsigned what, Reads &r);   // what refresh will read
+    bool readGeometry(Client &c, unsigned what, Reads &r);
+    void refresh(Client &c, unsigned what, Reads &r);
     // Reads what is marked; a geometry read waits until the client's events
     // have settled. Returns ms until the next waiting one is due, or -1.
     int refreshDirty(size_t most = SIZE_MAX);
-    void moved(Client &c);               // an event about its place arrived
+    void stirred(Client &c);             // an event about it arrived
     const Client *settling(::Window w, unsigned what, std::chrono::steady_clock::time_point now) const;
     bool dueDirty() const;               // something marked can be read now
     void updateStacking();
@@ -236,6 +301,7 @@ private:
     Client *clientOf(ULONG id);
     Client *clientOfAny(::Window w);     // the client, its frame or a window inside
     ::Window frameOf(::Window w);
+    ::Window frameOf(::Window w, Reads &r);
     void sendRootMessage(::Window w, Atom type, long d0, long d1, long d2, long d3, long d4);
     void setNetState(Client &c, bool add, Atom a1, Atom a2);
     void moveClient(Client &c, const RECTL &rc, bool move, bool size);
@@ -249,17 +315,14 @@ private:
     void activateLocked(Client &c);
     bool hasProtocol(::Window w, Atom proto);
     bool supported(Atom a);
-    std::string textProperty(::Window w, Atom prop, Atom type);
-    bool cardinalProperty(::Window w, Atom prop, long *out);
-    std::vector<Atom> atomList(::Window w, Atom prop);
-    std::vector<long> cardinalList(::Window w, Atom prop);
-    std::vector<unsigned long> list32(::Window w, Atom prop, Atom type, long max);
+    // A property read now, or taken from the round's reads.
+    bool cardinalProperty(::Window w, Atom prop, long *out, Reads *r = nullptr);
+    std::vector<Atom> atomList(::Window w, Atom prop, Reads *r = nullptr);
     void readRootOrder();
 
     // input (input.cpp)
     void handleEvent(XEvent &ev);
     void ourInput(Surface &s, XEvent &ev);
-    void startRecord();
     static void recordCallback(XPointer closure, XRecordInterceptData *data);
     void recorded(const unsigned char *data, int len);
     Hit hitTest(RawInput &in);
@@ -272,6 +335,7 @@ private:
     void restoreRoot();
 
     void eventThread();
+    void startRecord();                  // on the event thread, mu_ not held (xconn.cpp)
 
     std::mutex mu_;
     Display *dpy_ = nullptr;

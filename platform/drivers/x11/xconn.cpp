@@ -216,14 +216,51 @@ bool X11Driver::open(DriverSink *sink)
     // Global input is recorded on a connection of its own, set up by the
     // event thread: the start does not wait for a second connection.
     thread_ = std::thread([this] {
-        {
-            std::lock_guard lk(mu_);
-            if (!stop_ && usable())
-                startRecord();
-        }
+        startRecord();
         eventThread();
     });
     return true;
+}
+
+// Runs on the event thread before its loop, mu_ not held: the second
+// connection is opened unlocked, so the window manager's first calls
+// (its first windows) do not wait for it.
+void X11Driver::startRecord()
+{
+    {
+        std::lock_guard lk(mu_);
+        if (stop_ || !usable())
+            return;
+        int maj = 0, min = 0;
+        if (!XRecordQueryVersion(dpy_, &maj, &min)) {
+            std::fprintf(stderr, "os2: the X server has no RECORD extension: no global input\n");
+            return;
+        }
+    }
+    Display *rec = XOpenDisplay(dpyName_.c_str());
+    if (!rec)
+        return;
+    std::lock_guard lk(mu_);
+    XRecordRange *range = (stop_ || !usable()) ? nullptr : XRecordAllocRange();
+    if (!range) {
+        XCloseDisplay(rec);
+        return;
+    }
+    recDpy_ = rec;
+    installExitHandler(recDpy_);
+    range->device_events.first = KeyPress;
+    range->device_events.last = MotionNotify;
+    XRecordClientSpec spec = XRecordAllClients;
+    recCtx_ = XRecordCreateContext(dpy_, 0, &spec, 1, &range, 1);
+    XFree(range);
+    XSync(dpy_, False);
+    if (!recCtx_ || !XRecordEnableContextAsync(recDpy_, recCtx_, recordCallback, reinterpret_cast<XPointer>(this))) {
+        std::fprintf(stderr, "os2: cannot record X input: no global input\n");
+        XCloseDisplay(recDpy_);
+        recDpy_ = nullptr;
+        return;
+    }
+    XFlush(recDpy_);
 }
 
 void X11Driver::close()
