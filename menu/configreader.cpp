@@ -701,7 +701,14 @@ static BOOL InsertIntoPopupMenu(PREADER pR, PMENUDATA pMD)
         }
         return FALSE;
     }
-    InsertPopupMenuItem(pMD);
+    /* Not InsertPopupMenuItem: the reader is also built on its own, with
+     * SetPopupMenu stood in for. */
+    if (!pMD->Back)
+        SetPopupMenu(MM_INSERTITEMMENU, pMD, 0);
+    else if (pMD->Back->Submenu == pMD)
+        SetPopupMenu(MM_INSERTITEMSUBMENU, pMD, MPFROMP(pMD->Back));
+    else
+        SetPopupMenu(MM_INSERTITEMMENU, pMD, MPFROMP(pMD->Back));
     return TRUE;
 }
 
