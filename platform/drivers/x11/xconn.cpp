@@ -243,7 +243,10 @@ void X11Driver::startRecord()
     std::lock_guard lk(mu_);
     XRecordRange *range = (stop_ || !usable()) ? nullptr : XRecordAllocRange();
     if (!range) {
-        XCloseDisplay(rec);
+        // A connection to a server that went away is not closed: Xlib's
+        // close of a broken display crashes (as in close()).
+        if (!lost_)
+            XCloseDisplay(rec);
         return;
     }
     recDpy_ = rec;
@@ -256,7 +259,8 @@ void X11Driver::startRecord()
     XSync(dpy_, False);
     if (!recCtx_ || !XRecordEnableContextAsync(recDpy_, recCtx_, recordCallback, reinterpret_cast<XPointer>(this))) {
         std::fprintf(stderr, "os2: cannot record X input: no global input\n");
-        XCloseDisplay(recDpy_);
+        if (!lost_)
+            XCloseDisplay(recDpy_);
         recDpy_ = nullptr;
         return;
     }
