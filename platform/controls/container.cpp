@@ -699,15 +699,9 @@ MRESULT EXPENTRY cnrProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
     case WM_VSCROLL: {
         Layout l = layout(hwnd, c);
-        LONG vis = visibleRows(l, rowHeight(hwnd, c));
-        switch (SHORT2FROMMP(mp2)) {
-        case SB_LINEUP: setTop(hwnd, c, c->top - 1); break;
-        case SB_LINEDOWN: setTop(hwnd, c, c->top + 1); break;
-        case SB_PAGEUP: setTop(hwnd, c, c->top - vis); break;
-        case SB_PAGEDOWN: setTop(hwnd, c, c->top + vis); break;
-        case SB_SLIDERTRACK:
-        case SB_SLIDERPOSITION: setTop(hwnd, c, (SHORT)SHORT1FROMMP(mp2)); break;
-        }
+        LONG to;
+        if (scrollTarget(mp2, c->top, visibleRows(l, rowHeight(hwnd, c)), &to))
+            setTop(hwnd, c, to);
         return 0;
     }
     case WM_HSCROLL: {

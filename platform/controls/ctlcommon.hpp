@@ -117,4 +117,20 @@ std::string clipboardGet();
 // Mnemonic character of a text with '~' (0 when none), upper-cased.
 char mnemonicOf(const std::string &text);
 
+// The first line a vertical scroll bar's WM_VSCROLL asks for, from the
+// current one and a page of lines; false for the commands that move nothing
+// (SB_ENDSCROLL).
+inline bool scrollTarget(MPARAM mp2, LONG top, LONG page, LONG *to)
+{
+    switch (SHORT2FROMMP(mp2)) {
+    case SB_LINEUP: *to = top - 1; return true;
+    case SB_LINEDOWN: *to = top + 1; return true;
+    case SB_PAGEUP: *to = top - page; return true;
+    case SB_PAGEDOWN: *to = top + page; return true;
+    case SB_SLIDERTRACK:
+    case SB_SLIDERPOSITION: *to = (SHORT)SHORT1FROMMP(mp2); return true;
+    }
+    return false;
+}
+
 } // namespace os2::ctl

@@ -467,15 +467,9 @@ MRESULT EXPENTRY listProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         break;
 
     case WM_VSCROLL: {
-        LONG vis = visibleCount(hwnd, lb);
-        switch (SHORT2FROMMP(mp2)) {
-        case SB_LINEUP: setTop(hwnd, lb, lb->top - 1); break;
-        case SB_LINEDOWN: setTop(hwnd, lb, lb->top + 1); break;
-        case SB_PAGEUP: setTop(hwnd, lb, lb->top - vis); break;
-        case SB_PAGEDOWN: setTop(hwnd, lb, lb->top + vis); break;
-        case SB_SLIDERTRACK:
-        case SB_SLIDERPOSITION: setTop(hwnd, lb, (SHORT)SHORT1FROMMP(mp2)); break;
-        }
+        LONG to;
+        if (scrollTarget(mp2, lb->top, visibleCount(hwnd, lb), &to))
+            setTop(hwnd, lb, to);
         return 0;
     }
     case WM_HSCROLL: {

@@ -474,15 +474,8 @@ MRESULT EXPENTRY mleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         break;
 
     case WM_VSCROLL: {
-        LONG vis = visibleLines(hwnd, m), top = m->topLine;
-        switch (SHORT2FROMMP(mp2)) {
-        case SB_LINEUP: top -= 1; break;
-        case SB_LINEDOWN: top += 1; break;
-        case SB_PAGEUP: top -= vis; break;
-        case SB_PAGEDOWN: top += vis; break;
-        case SB_SLIDERTRACK:
-        case SB_SLIDERPOSITION: top = (SHORT)SHORT1FROMMP(mp2); break;
-        }
+        LONG top = m->topLine;
+        scrollTarget(mp2, top, visibleLines(hwnd, m), &top);
         LONG old = m->topLine;
         m->topLine = top;
         updateScrollBars(hwnd, m);
