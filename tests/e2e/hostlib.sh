@@ -34,3 +34,22 @@ create_first_class() {
   xdotool key Return
   sleep 1
 }
+
+# wait_still WINDOW: up to 5 s until the window's place and size have not
+# changed for 0.3 s (a window manager may still be placing a new window,
+# and a click computed on its old place lands elsewhere).
+wait_still() {
+  local last="" now="" same=0
+  for _ in $(seq 50); do
+    now=$(xdotool getwindowgeometry "$1" 2>/dev/null | tr -d '\n')
+    if [ -n "$now" ] && [ "$now" = "$last" ]; then
+      same=$((same + 1))
+      [ "$same" -ge 3 ] && return 0
+    else
+      same=0
+    fi
+    last=$now
+    sleep 0.1
+  done
+  return 1
+}

@@ -150,6 +150,7 @@ start_host
 dblclick "$desk" 0
 for _ in $(seq 50); do apps=$(window Applications); [ -n "$apps" ] && break; sleep 0.1; done
 [ -n "$apps" ] || fail "the applications folder did not open after the restart"
+wait_still "$apps" || fail "the applications folder did not come to rest after the restart"
 sleep 0.5
 # Applications: My program, XTerm, then the test object.
 dblclick "$apps" 2
