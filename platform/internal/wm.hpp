@@ -22,6 +22,12 @@ bool wmIsForeign(HWND hwnd);
 // The calling thread's queue, or NULLHANDLE.
 HMQ wmCurrentQueue();
 
+// A queue for one of the platform's own threads (drag listeners, the
+// dump thread): it never becomes the program's main queue, which other
+// programs' windows and the desktop are served by, even when it is made
+// while the program has no queue.
+HMQ wmCreateServiceQueue(HAB hab);
+
 // ---- Errors ---------------------------------------------------------------
 // Sets the calling thread's last error (WinGetLastError), for Win* calls
 // written in other areas. Severity SEVERITY_ERROR unless given.

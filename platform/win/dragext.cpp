@@ -116,7 +116,7 @@ void leave(Current &c)
 void run()
 {
     HAB hab = WinInitialize(0);
-    WinCreateMsgQueue(hab, 0);
+    os2::wmCreateServiceQueue(hab);
     Current cur;
     for (;;) {
         Work w;

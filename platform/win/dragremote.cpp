@@ -162,7 +162,7 @@ ULONG serve(const Request &rq, HWND *over)
 void listen(int srv)
 {
     HAB hab = WinInitialize(0);
-    WinCreateMsgQueue(hab, 0);
+    os2::wmCreateServiceQueue(hab);
     HWND over = NULLHANDLE;
     InHand &h = inHand();
     for (;;) {

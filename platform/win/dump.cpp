@@ -146,7 +146,7 @@ void dumpThread()
             continue;
         if (!haveQueue) {
             HAB hab = WinInitialize(0);
-            haveQueue = WinCreateMsgQueue(hab, 0) != NULLHANDLE;
+            haveQueue = os2::wmCreateServiceQueue(hab) != NULLHANDLE;
         }
         std::string path = os2::setting("OS2_DUMP");
         if (!path.empty())

@@ -257,7 +257,7 @@ extern "C" HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg)
     q->thread = t;
     t->queue = q.get();
     bool first = false;
-    if (!s.mainQueue) {
+    if (!s.mainQueue && !t->service) {
         s.mainQueue = q.get();
         if (Window *d = win(HWND_DESKTOP))
             d->queue = q.get();
@@ -279,6 +279,19 @@ extern "C" HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg)
     }
     return h;
 }
+
+namespace os2 {
+
+HMQ wmCreateServiceQueue(HAB hab)
+{
+    {
+        os2::wm::Lock l = os2::wm::lock();
+        os2::wm::curThread(true)->service = true;
+    }
+    return WinCreateMsgQueue(hab, 0);
+}
+
+} // namespace os2
 
 extern "C" BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq)
 {

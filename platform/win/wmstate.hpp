@@ -101,6 +101,7 @@ struct ThreadInfo {
     std::thread::id thread;
     Queue *queue = nullptr;
     ERRORID lastError = 0;
+    bool service = false;         // one of the platform's own threads
 };
 
 struct Queue {

@@ -4,6 +4,7 @@
 #include "os2test_wm.h"
 #include "bsedos.h"
 
+#include <cstdlib>
 #include <string>
 
 using namespace wmtest;
@@ -344,6 +345,35 @@ TEST_F(Foreign, SendHooksSeeStackingChanges)
     os2test::pumpMessages();
     EXPECT_EQ(flagsOf(hb), 0u);
     WinReleaseHook(hab(), NULLHANDLE, HK_SENDMSG, (PFN)RecordPosChanged, NULLHANDLE);
+}
+
+// Messages posted to other programs' windows are handled by the program's
+// main queue. A queue the platform makes on its own thread (the drag
+// listener starts with the first queue) while the program has none must
+// not take that place. In a child process, to be the first queue there.
+TEST(MainQueueDeathTest, APlatformThreadsQueueIsNeverTheMainOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            HAB hab = WinInitialize(0);
+            WinDestroyMsgQueue(WinCreateMsgQueue(hab, 0));
+            DosSleep(300);   // the listener makes its queue meanwhile
+            HMQ hmq = WinCreateMsgQueue(hab, 0);
+            ULONG id = os2test::createForeign("XTerm", "x", RECTL{0, 0, 100, 100});
+            HWND f = os2test::foreignHwnd(id);
+            os2test::memoryDriver().setForeignIgnoresClose(id, true);
+            WinPostMsg(f, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+            QMSG q;
+            BOOL here = WinPeekMsg(hab, &q, f, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE);
+            if (here)
+                WinDispatchMsg(hab, &q);
+            DosSleep(100);
+            ULONG n = os2test::memoryDriver().closeRequests(id);
+            WinDestroyMsgQueue(hmq);
+            std::exit(here && n == 1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
