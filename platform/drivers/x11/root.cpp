@@ -53,11 +53,17 @@ void X11Driver::setRootBackground(cairo_surface_t *image, BackgroundMode mode, U
     Display *t = XOpenDisplay(dpyName_.c_str());
     if (!t)
         return;
+    // The server going away meanwhile is the driver's loss, and must not
+    // end the process.
+    bgDpy_ = t;
+    installExitHandler(t);
     int scr = DefaultScreen(t);
     ::Window root = RootWindow(t, scr);
     int w = scrW_, h = scrH_;
     Pixmap pm = XCreatePixmap(t, root, w, h, DefaultDepth(t, scr));
-    cairo_surface_t *xs = cairo_xlib_surface_create(t, pm, DefaultVisual(t, scr), w, h);
+    // Drawn here and put as it is where the screen takes our pixels.
+    cairo_surface_t *xs = directPut_ ? cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h)
+                                     : cairo_xlib_surface_create(t, pm, DefaultVisual(t, scr), w, h);
     cairo_t *cr = cairo_create(xs);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
@@ -95,6 +101,11 @@ void X11Driver::setRootBackground(cairo_surface_t *image, BackgroundMode mode, U
     cairo_pattern_destroy(pat);
     cairo_destroy(cr);
     cairo_surface_flush(xs);
+    if (directPut_) {
+        GC gc = XCreateGC(t, pm, 0, nullptr);
+        putImagePixels(t, pm, gc, xs, DefaultDepth(t, scr), 0, 0, w, h, 0, 0);
+        XFreeGC(t, gc);
+    }
     cairo_surface_destroy(xs);
     XSetWindowBackgroundPixmap(t, root, pm);
     XClearWindow(t, root);
@@ -103,6 +114,10 @@ void X11Driver::setRootBackground(cairo_surface_t *image, BackgroundMode mode, U
     XChangeProperty(t, root, a1, XA_PIXMAP, 32, PropModeReplace, reinterpret_cast<unsigned char *>(&v), 1);
     XChangeProperty(t, root, a2, XA_PIXMAP, 32, PropModeReplace, reinterpret_cast<unsigned char *>(&v), 1);
     XSetCloseDownMode(t, RetainPermanent);
+    XSync(t, False);
+    bgDpy_ = nullptr;
+    if (lost_)
+        return;   // Xlib's close of a broken connection crashes
     XCloseDisplay(t);
     // The previous background of ours goes once the new one is up.
     if (rootPixmap_)

@@ -19,7 +19,6 @@
 #include <X11/extensions/Xrender.h>
 #include <algorithm>
 #include <cairo-xlib.h>
-#include <cairo-xlib-xrender.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -126,7 +125,8 @@ bool X11Driver::createSurface(HWND hwnd, const RECTL &rc, ULONG flags)
     s.flags = flags;
     s.visible = (flags & SURF_VISIBLE) != 0;
     s.img = img;
-    s.xs = cairo_xlib_surface_create(dpy_, win, visual_, w, h);
+    if (!directPut_)
+        s.xs = cairo_xlib_surface_create(dpy_, win, visual_, w, h);
     surfaceWin_[win] = hwnd;
     if (s.visible)
         XMapRaised(dpy_, win);
@@ -194,7 +194,8 @@ void X11Driver::setSurfaceRect(HWND hwnd, const RECTL &rc)
         cairo_destroy(cr);
         cairo_surface_destroy(s->img);
         s->img = img;
-        cairo_xlib_surface_set_size(s->xs, w, h);
+        if (s->xs)
+            cairo_xlib_surface_set_size(s->xs, w, h);
     }
     s->rc = rc;
     XMoveResizeWindow(dpy_, s->win, rc.xLeft, scrH_ - rc.yTop, w, h);
@@ -251,8 +252,10 @@ static void clipToScreen(const RECTL &rcScreen, LONG scrW, LONG scrH, int *x0, i
 
 // Puts a part of the image (window coordinates) as far as it is on the
 // screen; true when that was the whole window.
-static bool putPart(Display *dpy, Surface &s, LONG scrW, LONG scrH, int x, int y, int w, int h)
+bool X11Driver::putPart(Surface &s, int x, int y, int w, int h)
 {
+    Display *dpy = dpy_;
+    LONG scrW = scrW_, scrH = scrH_;
     int iw = cairo_image_surface_get_width(s.img), ih = cairo_image_surface_get_height(s.img);
     int x0 = std::max(x, 0), y0 = std::max(y, 0);
     int x1 = std::min(x + w, iw), y1 = std::min(y + h, ih);
@@ -264,7 +267,13 @@ static bool putPart(Display *dpy, Surface &s, LONG scrW, LONG scrH, int x, int y
     unsigned long serial = NextRequest(dpy);
     if (whole)
         s.wholePut = serial;
-    if (x1 <= x0 || y1 <= y0 || !s.xs)
+    if (x1 <= x0 || y1 <= y0)
+        return whole;
+    if (directPut_) {
+        putImagePixels(dpy, s.win, putGc_, s.img, 24, x0, y0, x1 - x0, y1 - y0, x0, y0);
+        return whole;
+    }
+    if (!s.xs)
         return whole;
     cairo_surface_flush(s.img);
     cairo_t *cr = cairo_create(s.xs);
@@ -284,7 +293,7 @@ void X11Driver::putImage(Surface &s, int x, int y, int w, int h)
     // server, this one too: what it lost has been put since.
     if (s.mapPending || (s.wholePut && LastKnownRequestProcessed(dpy_) < s.wholePut))
         return;
-    putPart(dpy_, s, scrW_, scrH_, x, y, w, h);
+    putPart(s, x, y, w, h);
 }
 
 // A window painted a primitive at a time (a PS of its own, flushed after
@@ -321,7 +330,7 @@ void X11Driver::flush(HWND hwnd, const RECTL &rc)
         }
         return;
     }
-    putPart(dpy_, *s, scrW_, scrH_, x, y, width(rc), height(rc));
+    putPart(*s, x, y, width(rc), height(rc));
     s->lastPut = now;
     s->mapPending = false;
     XFlush(dpy_);
@@ -330,7 +339,7 @@ void X11Driver::flush(HWND hwnd, const RECTL &rc)
 void X11Driver::putWaitingPart(Surface &s)
 {
     s.putWaiting = false;
-    putPart(dpy_, s, scrW_, scrH_, s.waitX0, s.waitY0, s.waitX1 - s.waitX0, s.waitY1 - s.waitY0);
+    putPart(s, s.waitX0, s.waitY0, s.waitX1 - s.waitX0, s.waitY1 - s.waitY0);
     s.lastPut = std::chrono::steady_clock::now();
     s.mapPending = false;
 }
@@ -457,15 +466,17 @@ Cursor X11Driver::imageCursor(cairo_surface_t *image, POINTL hotspot)
     if (!fmt)
         return 0;
     Pixmap pm = XCreatePixmap(dpy_, root_, w, h, 32);
-    cairo_surface_t *xs = cairo_xlib_surface_create_with_xrender_format(dpy_, pm, ScreenOfDisplay(dpy_, screen_),
-                                                                       fmt, w, h);
-    cairo_t *cr = cairo_create(xs);
+    // Premultiplied ARGB, as the picture format wants it.
+    cairo_surface_t *argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t *cr = cairo_create(argb);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, image, 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
-    cairo_surface_flush(xs);
-    cairo_surface_destroy(xs);
+    GC gc = XCreateGC(dpy_, pm, 0, nullptr);
+    putImagePixels(dpy_, pm, gc, argb, 32, 0, 0, w, h, 0, 0);
+    XFreeGC(dpy_, gc);
+    cairo_surface_destroy(argb);
     Picture pic = createPic(dpy_, pm, fmt, 0, nullptr);
     // The hot spot comes from below (PM); the cursor wants it from above.
     unsigned hx = std::clamp<LONG>(hotspot.x, 0, w - 1), hy = std::clamp<LONG>(h - 1 - hotspot.y, 0, h - 1);

@@ -205,6 +205,14 @@ ULONG altVkOfKey(Display *dpy, unsigned keycode, unsigned state);
 // Keeps Xlib from ending the process when the connection is lost.
 void installExitHandler(Display *d);
 
+// Images put without cairo's X backend (pixels.cpp): whether the
+// screen's default visual takes cairo's 32-bit pixels as they are, and
+// a part of an image (ARGB32 or RGB24) put to a drawable of that depth
+// (24, or 32 for pixmaps of that depth); false when it cannot be.
+bool takesImagePixels(Display *dpy, int screen);
+bool putImagePixels(Display *dpy, Drawable d, GC gc, cairo_surface_t *img, int depth, int x, int y, int w, int h,
+                    int dx, int dy);
+
 // Drops from other X programs (xdnd.cpp): marks one of our windows as a
 // target; takes the XDND messages and selection answers of the event
 // thread (true when the event was one of them).
@@ -256,7 +264,7 @@ public:
     // connections, which is always with mu_ held).
     void xError(Display *d, const XErrorEvent &e);
     void ioError(Display *d);
-    bool owns(Display *d) const { return d && (d == dpy_ || d == recDpy_); }
+    bool owns(Display *d) const { return d && (d == dpy_ || d == recDpy_ || d == bgDpy_); }
 
 private:
     // ---- everything below expects mu_ held ----
@@ -274,6 +282,7 @@ private:
     // surfaces (surfaces.cpp)
     Surface *surfaceOf(HWND hwnd);
     Surface *surfaceOfWin(::Window w);
+    bool putPart(Surface &s, int x, int y, int w, int h);   // true when it was the whole window
     void putImage(Surface &s, int x, int y, int w, int h);
     void putWaitingPart(Surface &s);
     int putsDue();                       // puts the waiting parts that are due; ms to the next, or -1
@@ -340,11 +349,14 @@ private:
     std::mutex mu_;
     Display *dpy_ = nullptr;
     Display *recDpy_ = nullptr;          // RECORD data connection
+    Display *bgDpy_ = nullptr;           // the background's own, while it is made
     XRecordContext recCtx_ = 0;
     std::string dpyName_;
     int screen_ = 0;
     ::Window root_ = 0;
     Visual *visual_ = nullptr;
+    bool directPut_ = false;             // our pixels go to the server as they are
+    GC putGc_ = 0;                       // for those puts to windows of the default depth
     LONG scrW_ = 0, scrH_ = 0;
     std::thread thread_;
     int wakePipe_[2] = {-1, -1};

@@ -107,6 +107,9 @@ X11Driver::X11Driver(Display *dpy) : dpy_(dpy)
     screen_ = DefaultScreen(dpy);
     root_ = RootWindow(dpy, screen_);
     visual_ = DefaultVisual(dpy, screen_);
+    directPut_ = takesImagePixels(dpy, screen_);
+    if (directPut_)
+        putGc_ = XCreateGC(dpy, root_, 0, nullptr);
     scrW_ = DisplayWidth(dpy, screen_);
     scrH_ = DisplayHeight(dpy, screen_);
     if (pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0)

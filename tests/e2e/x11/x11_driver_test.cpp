@@ -17,6 +17,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -1064,14 +1065,15 @@ TEST_F(X11Driver, RootBackground)
     cairo_surface_destroy(img);
 }
 
-// The server goes away: displayLost is reported once; later calls are
-// harmless.
-TEST(X11DriverLost, DisplayGoneIsReported)
+// A server of the test's own, to be killed; its display's name.
+pid_t privateServer(std::string *display)
 {
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    if (pipe(fds) != 0)
+        return -1;
     pid_t xvfb = fork();
-    ASSERT_GE(xvfb, 0);
+    if (xvfb < 0)
+        return -1;
     if (xvfb == 0) {
         close(fds[0]);
         std::string fd = std::to_string(fds[1]);
@@ -1090,12 +1092,33 @@ TEST(X11DriverLost, DisplayGoneIsReported)
             n = read(fds[0], buf, sizeof buf - 1);
     }
     close(fds[0]);
-    ASSERT_GT(n, 0) << "the second Xvfb did not start";
-    std::string display = ":" + std::string(buf, strcspn(buf, "\n"));
+    if (n <= 0) {
+        kill(xvfb, SIGKILL);
+        waitpid(xvfb, nullptr, 0);
+        return -1;
+    }
+    *display = ":" + std::string(buf, strcspn(buf, "\n"));
+    return xvfb;
+}
+
+os2::Driver *driverOn(const std::string &display)
+{
     std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
     setenv("DISPLAY", display.c_str(), 1);
-    std::unique_ptr<os2::Driver> drv(os2::createX11Driver());
+    os2::Driver *drv = os2::createX11Driver();
     setenv("DISPLAY", saved.c_str(), 1);
+    return drv;
+}
+
+// The server goes away: displayLost is reported once; later calls are
+// harmless.
+TEST(X11DriverLost, DisplayGoneIsReported)
+{
+    signal(SIGPIPE, SIG_IGN);   // as a program of the platform has it
+    std::string display;
+    pid_t xvfb = privateServer(&display);
+    ASSERT_GT(xvfb, 0) << "the second Xvfb did not start";
+    std::unique_ptr<os2::Driver> drv(driverOn(display));
     ASSERT_NE(drv, nullptr);
     Sink sink;
     ASSERT_TRUE(drv->open(&sink));
@@ -1116,6 +1139,68 @@ TEST(X11DriverLost, DisplayGoneIsReported)
     sink.waitFor([&](const Sink::Event &e) { lost += e.kind == Sink::Event::Lost; return false; }, 10ms);
     EXPECT_EQ(lost, 1);
     drv->close();
+}
+
+// The server goes away while windows are being painted (a logout ends
+// the server at any moment): every put ends, and the driver still answers
+// the window manager, which must go on to save and quit. 0 when so; 1
+// when the loss was not reported; 2 when a put did not end.
+int PaintWhileTheServerGoes(int round)
+{
+    signal(SIGPIPE, SIG_IGN);   // as a program of the platform has it
+    std::string display;
+    pid_t xvfb = privateServer(&display);
+    if (xvfb <= 0)
+        return 3;
+    std::unique_ptr<os2::Driver> drv(driverOn(display));
+    Sink sink;
+    if (!drv || !drv->open(&sink))
+        return 3;
+    const HWND hwnds[2] = {0x80003001, 0x80003002};
+    if (!drv->createSurface(hwnds[0], RECTL{0, 0, 400, 300}, os2::SURF_VISIBLE) ||
+        !drv->createSurface(hwnds[1], RECTL{100, 100, 340, 280}, os2::SURF_VISIBLE))
+        return 3;
+    // The event thread runs once its record connection is set up: the
+    // loss is to come while windows are painted, not while that opens.
+    if (!sink.waitFor([](const Sink::Event &e) { return e.kind == Sink::Event::Exposed; }, 5000ms))
+        return 3;
+    std::atomic<bool> stop{false};
+    std::atomic<int> puts{0};
+    std::thread painter([&] {
+        for (int i = 0; !stop; ++i) {
+            drv->flush(hwnds[i % 2], RECTL{0, 0, 400, 300});
+            ++puts;
+        }
+    });
+    while (puts < 20 + round * 7)
+        std::this_thread::sleep_for(1ms);
+    kill(xvfb, SIGKILL);
+    waitpid(xvfb, nullptr, 0);
+    bool reported = sink.waitFor([](const Sink::Event &e) { return e.kind == Sink::Event::Lost; }, 5000ms);
+    // The painter's puts go on ending, and so do other calls.
+    int before = puts;
+    auto until = std::chrono::steady_clock::now() + 5s;
+    while (puts < before + 10 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    if (puts < before + 10)
+        _exit(2);   // the painter holds the driver: nothing more can end
+    stop = true;
+    painter.join();
+    if (drv->createSurface(0x80003003, RECTL{0, 0, 10, 10}, 0))
+        return 4;
+    drv->destroySurface(hwnds[0]);
+    drv->destroySurface(hwnds[1]);
+    drv->close();
+    return reported ? 0 : 1;
+}
+
+// Each round in a process of its own: a program has one display, and
+// Xlib's extensions keep what they knew of a lost one.
+TEST(X11DriverLost, ServerGoneWhilePainting)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int round = 0; round < 8; ++round)
+        EXPECT_EXIT(_exit(PaintWhileTheServerGoes(round)), ::testing::ExitedWithCode(0), "") << "round " << round;
 }
 
 } // namespace
