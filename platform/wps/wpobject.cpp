@@ -413,13 +413,25 @@ ULONG SOMLINK M_WPObject_wpclsQueryIconData(M_WPObject *cls, PICONINFO info)
     return 0;
 }
 
+// The class's icon belongs to the class: loaded once, for every caller,
+// who does not free it.
 HPOINTER SOMLINK M_WPObject_wpclsQueryIcon(M_WPObject *cls)
 {
+    static std::mutex mu;
+    static std::map<M_WPObject *, HPOINTER> icons;
+    std::lock_guard lk(mu);
+    auto it = icons.find(cls);
+    POINTERINFO pi;
+    if (it != icons.end() && WinQueryPointerInfo(it->second, &pi))
+        return it->second;
     ICONINFO ii{};
     ii.cb = sizeof ii;
+    HPOINTER hptr = NULLHANDLE;
     if (_wpclsQueryIconData(cls, &ii) && ii.fFormat == ICON_RESOURCE)
-        return WinLoadPointer(HWND_DESKTOP, ii.hmod, ii.resid);
-    return NULLHANDLE;
+        hptr = WinLoadPointer(HWND_DESKTOP, ii.hmod, ii.resid);
+    if (hptr)
+        icons[cls] = hptr;
+    return hptr;
 }
 
 void SOMLINK M_WPObject_wpclsInitData(M_WPObject *cls) {}

@@ -77,12 +77,10 @@ static BOOL IsShown(WPObject *pObject)
 
 static void FreeIcons(FOLDERWND *pfw)
 {
-    for (size_t i = 0; i < pfw->ahbm.size(); i++) {
-        if (i < pfw->ahptr.size() && pfw->ahptr[i])
-            WinDestroyPointer(pfw->ahptr[i]);   /* and its picture with it */
-        else if (pfw->ahbm[i])
+    /* A class's icon is the class's; only the pictures made here go. */
+    for (size_t i = 0; i < pfw->ahbm.size(); i++)
+        if (!(i < pfw->ahptr.size() && pfw->ahptr[i]) && pfw->ahbm[i])
             GpiDeleteBitmap(pfw->ahbm[i]);
-    }
     pfw->ahbm.clear();
     pfw->ahptr.clear();
 }
@@ -97,8 +95,6 @@ static HBITMAP IconOf(FOLDERWND *pfw, LONG i)
         pfw->ahptr[i] = hptr;
         return pi.hbmColor;
     }
-    if (hptr)
-        WinDestroyPointer(hptr);
     return WpsCreateIconBitmap(pfw->apObjects[i], ICON_CX, ICON_CX);
 }
 

@@ -118,6 +118,11 @@ TEST_F(Extractor, ClassesAndTheirMethods)
     EXPECT_EQ(ii.fFormat, (ULONG)ICON_RESOURCE);
     EXPECT_EQ(ii.resid, 261u);
     EXPECT_NE(ii.hmod, 0u);
+    // The icon is the class's: one pointer for every open, none leaked.
+    HPOINTER hptr = _wpclsQueryIcon(cls);
+    EXPECT_NE(hptr, NULLHANDLE);
+    EXPECT_EQ(_wpclsQueryIcon(cls), hptr);
+    EXPECT_EQ(_wpQueryIcon(extractor), hptr);
 
     // A bad version asked for is refused with SOM's error.
     HMODULE hmod = 0;
