@@ -342,6 +342,8 @@ private:
 
     // root (root.cpp)
     void restoreRoot();
+    Pixmap publishBackground(cairo_surface_t *canvas);        // the root's new background, or 0
+    Pixmap publishBackgroundXlib(cairo_surface_t *canvas);
 
     void eventThread();
     void startRecord();                  // on the event thread, mu_ not held (xconn.cpp)

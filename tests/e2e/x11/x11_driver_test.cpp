@@ -1176,8 +1176,7 @@ int PaintWhileTheServerGoes(int round)
         std::this_thread::sleep_for(1ms);
     kill(xvfb, SIGKILL);
     waitpid(xvfb, nullptr, 0);
-    bool reported = sink.waitFor([](const Sink::Event &e) { return e.kind == Sink::Event::Lost; }, 5000ms);
-    // The painter's puts go on ending, and so do other calls.
+    // The painter's puts go on ending.
     int before = puts;
     auto until = std::chrono::steady_clock::now() + 5s;
     while (puts < before + 10 && std::chrono::steady_clock::now() < until)
@@ -1186,6 +1185,8 @@ int PaintWhileTheServerGoes(int round)
         _exit(2);   // the painter holds the driver: nothing more can end
     stop = true;
     painter.join();
+    // Reported once the painter leaves the event thread its turn.
+    bool reported = sink.waitFor([](const Sink::Event &e) { return e.kind == Sink::Event::Lost; }, 5000ms);
     if (drv->createSurface(0x80003003, RECTL{0, 0, 10, 10}, 0))
         return 4;
     drv->destroySurface(hwnds[0]);
