@@ -1152,18 +1152,24 @@ int PaintWhileTheServerGoes(int round)
     pid_t xvfb = privateServer(&display);
     if (xvfb <= 0)
         return 3;
+    // A round that cannot start leaves no server behind.
+    auto failed = [&] {
+        kill(xvfb, SIGKILL);
+        waitpid(xvfb, nullptr, 0);
+        return 3;
+    };
     std::unique_ptr<os2::Driver> drv(driverOn(display));
     Sink sink;
     if (!drv || !drv->open(&sink))
-        return 3;
+        return failed();
     const HWND hwnds[2] = {0x80003001, 0x80003002};
     if (!drv->createSurface(hwnds[0], RECTL{0, 0, 400, 300}, os2::SURF_VISIBLE) ||
         !drv->createSurface(hwnds[1], RECTL{100, 100, 340, 280}, os2::SURF_VISIBLE))
-        return 3;
+        return failed();
     // The event thread runs once its record connection is set up: the
     // loss is to come while windows are painted, not while that opens.
     if (!sink.waitFor([](const Sink::Event &e) { return e.kind == Sink::Event::Exposed; }, 5000ms))
-        return 3;
+        return failed();
     std::atomic<bool> stop{false};
     std::atomic<int> puts{0};
     std::thread painter([&] {
