@@ -15,6 +15,29 @@ host_environment() {
   chmod 700 "$work/rt"
 }
 
+# entry FILE LINES: a desktop entry of an application with those lines.
+entry() { printf '[Desktop Entry]\nType=Application\n%s\n' "$2" >"$1"; }
+
+# start_host [NAME=VALUE...]: the shell host, with the extractor class
+# registered and the environment given, and its applications folder open;
+# $host is its process, $apps_win the folder's window. Needs $bin.
+start_host() {
+  (cd "$bin" && ./wpshost --register Wps2Zeq WPS2ZEQ) || fail "the extractor class does not register"
+  (cd "$bin" && exec env "$@" ./wpshost) >"$work/host.log" 2>&1 &
+  host=$!
+  wait_window Desktop || fail "no desktop window"
+  open_applications
+}
+
+# open_applications: the running host's applications folder, asked for
+# from outside; $apps_win is its window.
+open_applications() {
+  "$bin/wpshost" --open "<WP_APPLICATIONS>" || fail "the running host did not take the request"
+  wait_window Applications || fail "the applications folder did not open"
+  apps_win=$(window Applications | head -1)
+  sleep 0.8
+}
+
 # window TITLE: the ids of the shown windows of that title.
 window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
 

@@ -43,25 +43,9 @@ export OS2_MSGBOX_LOG=$work/boxes.log
 mkdir -p "$art" "$work/zeq"
 
 # Three real programs, their windows named by the test.
-cat >"$work/home/applications/logo.desktop" <<EOF
-[Desktop Entry]
-Type=Application
-Name=Round Logo
-Exec=xlogo -title round-logo
-EOF
-cat >"$work/home/applications/eyes.desktop" <<EOF
-[Desktop Entry]
-Type=Application
-Name=Round Eyes
-Exec=xeyes -title round-eyes
-EOF
-cat >"$work/home/applications/term.desktop" <<EOF
-[Desktop Entry]
-Type=Application
-Name=Round Terminal
-Exec=xterm -T round-term
-Terminal=false
-EOF
+entry "$work/home/applications/logo.desktop" $'Name=Round Logo\nExec=xlogo -title round-logo'
+entry "$work/home/applications/eyes.desktop" $'Name=Round Eyes\nExec=xeyes -title round-eyes'
+entry "$work/home/applications/term.desktop" $'Name=Round Terminal\nExec=xterm -T round-term\nTerminal=false'
 
 # Zeq in a program directory of its own, with a menu of one program and
 # the setup entry.
@@ -140,14 +124,8 @@ started() { [ -n "$zeq" ] && pgrep -P "$zeq" -x "$1" >/dev/null; }
 shown() { [ -n "$(window "$1")" ]; }
 
 # ---- The shell host with the extractor ----------------------------------
-(cd "$bin" && ./wpshost --register Wps2Zeq WPS2ZEQ) || fail "the extractor class does not register"
-(cd "$bin" && OS2_DUMP=$work/host.dump exec ./wpshost) >"$work/host.log" 2>&1 &
-host=$!
-wait_window Desktop || fail "no desktop window"
-"$bin/wpshost" --open "<WP_APPLICATIONS>" || fail "the running host did not take the request"
-wait_window Applications || fail "the applications folder did not open"
-sleep 0.8
-apps=$(window Applications | head -1)
+start_host OS2_DUMP="$work/host.dump"
+apps=$apps_win
 create_first_class "$apps"
 grep -aq Wps2Zeq "$work/objects.ini" || fail "no extractor object in the profile"
 # Applications, in title order: Round Eyes, Round Logo, Round Terminal,

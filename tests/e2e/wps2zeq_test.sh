@@ -24,23 +24,9 @@ fail() { echo "FAIL: $*"; [ -f "$work/host.log" ] && sed 's/^/  host: /' "$work/
 
 . "$(dirname "$0")/hostlib.sh"
 host_environment
-cat >"$work/home/applications/mine.desktop" <<EOF
-[Desktop Entry]
-Type=Application
-Name=My program
-Exec=true
-EOF
-
-(cd "$bin" && ./wpshost --register Wps2Zeq WPS2ZEQ) || fail "the extractor class does not register"
-
-(cd "$bin" && exec ./wpshost) >"$work/host.log" 2>&1 &
-host=$!
-for _ in $(seq 100); do desk=$(window Desktop | head -1); [ -n "$desk" ] && break; sleep 0.1; done
-[ -n "$desk" ] || fail "no desktop window"
-"$bin/wpshost" --open "<WP_APPLICATIONS>" || fail "the running host did not take the request"
-for _ in $(seq 50); do apps=$(window Applications); [ -n "$apps" ] && break; sleep 0.1; done
-[ -n "$apps" ] || fail "the applications folder did not open"
-sleep 0.8
+entry "$work/home/applications/mine.desktop" $'Name=My program\nExec=true'
+start_host
+apps=$apps_win
 
 # ~Create with the first (only) registered class.
 create_first_class "$apps"

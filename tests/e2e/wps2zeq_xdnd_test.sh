@@ -36,7 +36,6 @@ export LANGUAGE=de
 # What the user drags: a directory (with a blank in its name) of entries.
 apps="$work/drop/My Apps"
 mkdir -p "$apps/Tools"
-entry() { printf '[Desktop Entry]\nType=Application\n%s\n' "$2" >"$1"; }
 entry "$apps/calc.desktop" $'Name=Calculator\nName[de]=Rechner\nExec=xcalc'
 entry "$apps/editor.desktop" $'Name=Editor\nExec=xedit %f'
 entry "$apps/top.desktop" $'Name=Top\nExec=top -d 5\nTerminal=true'
@@ -48,15 +47,7 @@ entry "$work/drop/more.desktop" $'Name=More\nExec=xeyes'
 echo "no entry" >"$work/drop/notes.txt"
 uri() { printf 'file://%s' "$(sed 's/%/%25/g; s/ /%20/g' <<<"$1")"; }
 
-(cd "$bin" && ./wpshost --register Wps2Zeq WPS2ZEQ) || fail "the extractor class does not register"
-(cd "$bin" && exec ./wpshost) >"$work/host.log" 2>&1 &
-host=$!
-for _ in $(seq 100); do desk=$(window Desktop | head -1); [ -n "$desk" ] && break; sleep 0.1; done
-[ -n "$desk" ] || fail "no desktop window"
-"$bin/wpshost" --open "<WP_APPLICATIONS>" || fail "the running host did not take the request"
-for _ in $(seq 50); do apps_win=$(window Applications); [ -n "$apps_win" ] && break; sleep 0.1; done
-[ -n "$apps_win" ] || fail "the applications folder did not open"
-sleep 0.8
+start_host
 # An extractor object (~Create with the only registered class), opened by
 # a double click on it (the folder's first cell).
 create_first_class "$apps_win"

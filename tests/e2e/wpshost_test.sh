@@ -132,10 +132,8 @@ sleep 1
 [ -f "$work/Desktop/Tools/outside.txt" ] || fail "the dropped file is not in the folder ($out)"
 [ -f "$work/outside.txt" ] || fail "the dropped file was moved away from the other program"
 
-"$bin/wpshost" --open "<WP_APPLICATIONS>" || fail "the running host did not take the request"
-for _ in $(seq 50); do apps=$(window Applications); [ -n "$apps" ] && break; sleep 0.1; done
-[ -n "$apps" ] || fail "the applications folder did not open"
-sleep 0.8
+open_applications
+apps=$apps_win
 import -window root "$art/wpshost-applications-$variant.png"
 
 # The folder's popup menu on empty space of the applications window:

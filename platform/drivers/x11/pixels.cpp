@@ -13,15 +13,11 @@
 
 namespace os2::x11 {
 
-namespace {
-
 int nativeOrder()
 {
     const uint16_t one = 1;
     return *reinterpret_cast<const uint8_t *>(&one) ? LSBFirst : MSBFirst;
 }
-
-} // namespace
 
 bool takesImagePixels(Display *dpy, int screen)
 {

@@ -97,10 +97,9 @@ Pixmap X11Driver::publishBackground(cairo_surface_t *canvas)
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
     for (int i = 0; i < scrNum && it.rem; ++i)
         xcb_screen_next(&it);
-    const uint16_t one = 1;
-    bool lsb = *reinterpret_cast<const uint8_t *>(&one) != 0;
+    // XCB puts the bytes as they are: the server must read them alike.
     if (!it.rem || it.data->root_depth != 24 ||
-        setup->image_byte_order != (lsb ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST)) {
+        setup->image_byte_order != (nativeOrder() == LSBFirst ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST)) {
         xcb_disconnect(c);
         return publishBackgroundXlib(canvas);
     }

@@ -210,6 +210,7 @@ void installExitHandler(Display *d);
 // a part of an image (ARGB32 or RGB24) put to a drawable of that depth
 // (24, or 32 for pixmaps of that depth); false when it cannot be.
 bool takesImagePixels(Display *dpy, int screen);
+int nativeOrder();   // the byte order of our pixels (LSBFirst or MSBFirst)
 bool putImagePixels(Display *dpy, Drawable d, GC gc, cairo_surface_t *img, int depth, int x, int y, int w, int h,
                     int dx, int dy);
 

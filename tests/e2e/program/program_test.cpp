@@ -1842,14 +1842,18 @@ TEST_F(Program, DesktopNotebookSetsTheClicks)
 {
     ASSERT_TRUE(AtHome());
     const std::string spot = "mousemove 760 650";
+    // The clicks open the menu, and Escape closes it again.
+    auto menuOn = [&](const std::string &clicks, const char *what) {
+        ASSERT_EQ(Xdo(spot + clicks), 0);
+        EXPECT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) != FALSE; }))
+            << "no menu on " << what;
+        std::this_thread::sleep_for(200ms);
+        Xdo("key Escape");
+        ASSERT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) == FALSE; }));
+    };
     ASSERT_TRUE(SaveNotebookClicking({{0, 632}}));
     EXPECT_EQ(HookParameters.ulClickFlag, (ULONG)WM_BUTTON1CLICK);
-    ASSERT_EQ(Xdo(spot + " click 1"), 0);
-    EXPECT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) != FALSE; }))
-        << "no menu on a single click";
-    std::this_thread::sleep_for(200ms);
-    Xdo("key Escape");
-    ASSERT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) == FALSE; }));
+    ASSERT_NO_FATAL_FAILURE(menuOn(" click 1", "a single click"));
 
     ASSERT_TRUE(SaveNotebookClicking({{0, 633}}));
     EXPECT_EQ(HookParameters.ulClickFlag, (ULONG)WM_BUTTON1DBLCLK);
@@ -1857,12 +1861,7 @@ TEST_F(Program, DesktopNotebookSetsTheClicks)
     ASSERT_EQ(Xdo(spot + " click 1"), 0);
     std::this_thread::sleep_for(800ms);
     EXPECT_FALSE(WinIsWindowVisible(HookParameters.hwndPopupMenu)) << "a single click popped the menu up";
-    ASSERT_EQ(Xdo(spot + " click --repeat 2 --delay 80 1"), 0);
-    EXPECT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) != FALSE; }))
-        << "no menu on a double click";
-    std::this_thread::sleep_for(200ms);
-    Xdo("key Escape");
-    ASSERT_TRUE(WaitFor([] { return WinIsWindowVisible(HookParameters.hwndPopupMenu) == FALSE; }));
+    ASSERT_NO_FATAL_FAILURE(menuOn(" click --repeat 2 --delay 80 1", "a double click"));
 
     // Click to Move: resting at the edge moves nothing, a click there does.
     ASSERT_TRUE(SaveNotebookClicking({{0, 625}}));
